@@ -1,0 +1,31 @@
+// The CRC companion file: a three-line document written beside a saved
+// declaration that names it and gives the CRC-32 of the saved bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "merge/services.h"
+
+namespace tessarine {
+
+// The saved path with the last six bytes of its file name replaced by
+// "CRC.XML": "X_JK.XML" gives "X_CRC.XML". The cut never reaches into the
+// folder and never splits a multi-byte (UTF-8) character.
+std::string CompanionPath(std::string_view savedPath);
+
+// The declaration's file name, from its untrimmed keys: schema name, period,
+// "_", taxpayer number, "_JK.XML".
+std::string CompanionFileName(std::string_view declaration);
+
+// The whole companion document, three lines each ended by CR LF.
+std::string CompanionDocument(std::string_view fileName, std::string_view crcText);
+
+// The companion step for the declaration saved at `savedPath`: reads it back
+// for its CRC-32 and keys, builds the document in the editor and saves it at
+// CompanionPath. On any failure, including a saved file that cannot be read
+// back, shows "CRC文件保存失败！" with the reason, writes no companion and
+// returns false.
+bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages);
+
+}  // namespace tessarine

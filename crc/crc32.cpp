@@ -1,0 +1,31 @@
+#include "crc/crc32.h"
+
+#include "merge/file_io.h"
+
+namespace tessarine {
+
+namespace {
+constexpr CrcTable kCrcTable = MakeCrcTable();
+constexpr std::size_t kBlockSize = 65521;
+}  // namespace
+
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+  crc = ~crc;
+  for (unsigned char b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::uint32_t FileCrc32(const std::string& path) {
+  std::uint32_t crc = 0;
+  ReadInBlocks(path, kBlockSize, [&crc](std::string_view block) { crc = Crc32(crc, block); });
+  return crc;
+}
+
+std::string CrcText(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return text;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,36 @@
+// CRC-32 as IEEE 802.3, ZIP and PNG define it: reflected, polynomial
+// 0xEDB88320, initial value all ones, final complement.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+using CrcTable = std::array<std::uint32_t, 256>;
+
+// The byte-at-a-time lookup table.
+constexpr CrcTable MakeCrcTable() {
+  CrcTable table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t v = i;
+    for (int bit = 0; bit < 8; ++bit) v = (v & 1) ? (v >> 1) ^ 0xEDB88320u : v >> 1;
+    table[i] = v;
+  }
+  return table;
+}
+
+// The CRC of `bytes` continued from `crc`, the CRC of what came before them
+// (0 for nothing).
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
+
+// The CRC of the file's bytes, read in blocks in constant memory. Throws
+// FileError when the file cannot be opened or read.
+std::uint32_t FileCrc32(const std::string& path);
+
+// Eight upper-case hexadecimal digits.
+std::string CrcText(std::uint32_t value);
+
+}  // namespace tessarine

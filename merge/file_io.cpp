@@ -1,0 +1,65 @@
+#include "merge/file_io.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+namespace tessarine {
+
+namespace {
+
+QString ToQtPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path, const QString& reason) {
+  throw FileError(std::string(what) + " " + path + ": " + reason.toStdString());
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  QFile file(ToQtPath(path));
+  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file", path, file.errorString());
+  std::string bytes;
+  // Sized once from the file, but read to the end whatever the size turns
+  // out to be: the file may grow or shrink while it is read.
+  std::size_t used = 0;
+  bytes.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const qint64 n = file.read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
+    if (n < 0) Fail("Cannot read file", path, file.errorString());
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+void ReadInBlocks(const std::string& path, std::size_t blockSize,
+                  const std::function<void(std::string_view)>& consume) {
+  QFile file(ToQtPath(path));
+  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file", path, file.errorString());
+  std::vector<char> block(blockSize);
+  for (;;) {
+    const qint64 n = file.read(block.data(), static_cast<qint64>(blockSize));
+    if (n < 0) Fail("Cannot read file", path, file.errorString());
+    if (n == 0) return;
+    consume(std::string_view(block.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  QSaveFile file(ToQtPath(path));
+  if (!file.open(QIODevice::WriteOnly)) Fail("Cannot create file", path, file.errorString());
+  const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (written != static_cast<qint64>(bytes.size())) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    Fail("Stream write error on", path, reason);
+  }
+  if (!file.commit()) Fail("Stream write error on", path, file.errorString());
+}
+
+}  // namespace tessarine

@@ -1,0 +1,33 @@
+// Whole-file reading and atomic whole-file writing. Paths are in the local
+// 8-bit file name encoding.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+// A file operation that failed; what() names the operation, the path and the
+// system's reason.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// All bytes of the file. Throws FileError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path);
+
+// Hands the file's bytes to `consume` in blocks of at most `blockSize`, in
+// constant memory. Throws FileError when it cannot be opened or read.
+void ReadInBlocks(const std::string& path, std::size_t blockSize,
+                  const std::function<void(std::string_view)>& consume);
+
+// Replaces the file at `path` with `bytes` through a temporary file in the
+// same folder, so a failed write leaves any existing file untouched and no
+// partial file behind. Throws FileError.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace tessarine

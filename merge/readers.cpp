@@ -1,0 +1,108 @@
+#include "merge/readers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "merge/file_io.h"
+#include "merge/messages.h"
+
+namespace tessarine {
+
+namespace {
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// Whether `at` begins a character when `from` does: the bytes in between are
+// cut into characters by the lead-byte rule. Only the run of lead-valued bytes
+// just before `at` decides, since any other byte ends a character.
+bool StartsCharacter(const unsigned char* from, const unsigned char* at) {
+  std::size_t run = 0;
+  while (at - run > from && IsLeadByte(at[-1 - static_cast<std::ptrdiff_t>(run)])) ++run;
+  return run % 2 == 0;
+}
+
+// Finds CR and LF bytes in order. Each byte is searched for with memchr and
+// its next position kept, so the text is scanned once for each.
+class LineBreakScanner {
+ public:
+  LineBreakScanner(const unsigned char* begin, const unsigned char* end)
+      : end_(end), nextCr_(Search('\r', begin)), nextLf_(Search('\n', begin)) {}
+
+  // The first CR or LF at or after `from`, or the end.
+  const unsigned char* Next(const unsigned char* from) {
+    if (nextCr_ < from) nextCr_ = Search('\r', from);
+    if (nextLf_ < from) nextLf_ = Search('\n', from);
+    return std::min(nextCr_, nextLf_);
+  }
+
+ private:
+  const unsigned char* Search(unsigned char byte, const unsigned char* from) const {
+    const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
+    return hit ? static_cast<const unsigned char*>(hit) : end_;
+  }
+
+  const unsigned char* end_;
+  const unsigned char* nextCr_;
+  const unsigned char* nextLf_;
+};
+
+}  // namespace
+
+std::string ConvertLineBreaks(std::string_view bytes) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  const unsigned char* copied = begin;   // everything before this is in `out`
+  const unsigned char* charStart = begin;  // a known character boundary
+  LineBreakScanner scanner(begin, end);
+  const unsigned char* at = begin;
+  while ((at = scanner.Next(at)) != end) {
+    if (!StartsCharacter(charStart, at)) {  // the trail byte of a GBK pair
+      charStart = ++at;
+      continue;
+    }
+    out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(at - copied));
+    out += "\r\n";
+    at += (at[0] == '\r' && at + 1 != end && at[1] == '\n') ? 2 : 1;
+    copied = charStart = at;
+  }
+  out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(end - copied));
+  return out;
+}
+
+std::string JoinLines(std::string bytes) {
+  if (const std::size_t eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
+  // Compacts in place: the result is never longer than what is read.
+  std::size_t kept = 0;
+  std::size_t from = 0;
+  for (std::size_t cr; (cr = bytes.find('\r', from)) != std::string::npos;) {
+    std::memmove(&bytes[kept], &bytes[from], cr - from);
+    kept += cr - from;
+    from = cr + 1;
+    if (from < bytes.size() && bytes[from] == '\n') ++from;
+  }
+  const std::size_t rest = bytes.size() - from;
+  std::memmove(&bytes[kept], &bytes[from], rest);
+  bytes.resize(kept + rest);
+  return bytes;
+}
+
+std::string LoadForEditor(const std::string& path) {
+  std::string text = ConvertLineBreaks(ReadWholeFile(path));
+  if (text.size() > kEditorCapacity) {
+    throw FileError("Text exceeds memo capacity: " + path);
+  }
+  return text;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, MessageSink& messages) {
+  try {
+    return JoinLines(ReadWholeFile(path));
+  } catch (const std::exception& e) {
+    messages.ShowInformation(kNoFileOpened, path, e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace tessarine

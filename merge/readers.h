@@ -1,0 +1,36 @@
+// The two ways a declaration file is read. The same file gives different
+// texts: the editor load keeps every line, made CR LF; ReadFile joins them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "merge/services.h"
+
+namespace tessarine {
+
+// The largest text the editor takes from a file.
+inline constexpr std::uint64_t kEditorCapacity = std::uint64_t{1} << 31;
+
+// CR LF, a lone CR and a lone LF all become CR LF. A GBK lead byte
+// (0x81..0xFE) is copied together with the byte after it, which is then never
+// taken for a line break.
+std::string ConvertLineBreaks(std::string_view bytes);
+
+// The bytes before the first 0x1A, with every CR removed and every LF that
+// directly follows a CR removed. A lone LF stays.
+std::string JoinLines(std::string bytes);
+
+// The editor load: the file's bytes as ConvertLineBreaks makes them. Throws
+// FileError when the file cannot be opened or read, or when the text exceeds
+// kEditorCapacity.
+std::string LoadForEditor(const std::string& path);
+
+// The joined read: JoinLines of the file's bytes. On failure it shows the
+// information message "无目标文件被打开！请先新选择！" with the reason and
+// returns nothing.
+std::optional<std::string> ReadFile(const std::string& path, MessageSink& messages);
+
+}  // namespace tessarine

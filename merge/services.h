@@ -1,0 +1,41 @@
+// The two narrow services through which the declaration logic reaches the
+// editor and the message boxes of whichever front end drives it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+// The text of the editor. Declaration text is GBK bytes and goes in and out
+// unchanged; the user may edit it between commands.
+class EditorText {
+ public:
+  virtual ~EditorText() = default;
+
+  // The editor's whole text, byte for byte. Throws when the text holds
+  // something that cannot be written as bytes (a character typed by the user
+  // that GBK cannot encode), naming where it is.
+  virtual std::string GetText() const = 0;
+  // Replaces the whole text; no conversion.
+  virtual void SetText(std::string text) = 0;
+  virtual void Clear() = 0;
+  // Appends `line` and CR LF.
+  virtual void AddLine(std::string_view line) = 0;
+  // Writes the whole text to `path` exactly, adding nothing. The file is
+  // replaced only once the write is complete. Throws FileError.
+  virtual void Save(const std::string& path) = 0;
+};
+
+// Modal messages. `text` is one of the program's fixed texts (UTF-8);
+// `path` names the file concerned and `reason` says what went wrong, when
+// there is more to say than `text` (it may be empty).
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void ShowError(std::string_view text, std::string_view path, std::string_view reason) = 0;
+  virtual void ShowInformation(std::string_view text, std::string_view path,
+                               std::string_view reason) = 0;
+};
+
+}  // namespace tessarine

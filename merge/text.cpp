@@ -1,0 +1,56 @@
+#include "merge/text.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+Position Find(std::string_view pattern, std::string_view text) {
+  if (pattern.empty() || text.empty() || pattern.size() > text.size()) return 0;
+  const std::size_t at = text.find(pattern);
+  return at == std::string_view::npos ? 0 : static_cast<Position>(at) + 1;
+}
+
+std::string_view Substring(std::string_view text, Position start, Position count) {
+  if (text.empty()) return {};
+  const Position length = static_cast<Position>(text.size());
+  const Position offset = std::max<Position>(start - 1, 0);
+  if (offset >= length || count < 0) return {};
+  return text.substr(static_cast<std::size_t>(offset),
+                     static_cast<std::size_t>(std::min(count, length - offset)));
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string DecimalText(std::uint64_t n) { return std::to_string(n); }
+
+namespace {
+
+// `offset` is where the value starts relative to the start marker's position:
+// the marker's length plus one for an opening quote it does not include.
+std::string_view CutKey(std::string_view text, std::string_view startMarker,
+                        Position offset, std::string_view endMarker) {
+  const Position p = Find(startMarker, text);
+  const Position e = Find(endMarker, text);
+  return Substring(text, p + offset, e - p - offset);
+}
+
+}  // namespace
+
+std::string_view GetTaxpayerId(std::string_view text) {
+  return CutKey(text, "TAXPAYER SWSBH=", 16, "\" NSRMC");
+}
+
+std::string_view GetSchemaName(std::string_view text) {
+  return CutKey(text, "SCHEMA NAME=", 13, "\" CHSNAME");
+}
+
+std::string_view GetPeriod(std::string_view text) {
+  return CutKey(text, "\" SSSQ=\"", 8, "\" CRC=");
+}
+
+}  // namespace tessarine
