@@ -1,0 +1,202 @@
+#include "cli/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/console_services.h"
+#include "crc/companion.h"
+#include "crc/crc32.h"
+#include "merge/file_io.h"
+#include "merge/merge_job.h"
+#include "merge/readers.h"
+
+namespace tessarine {
+
+namespace {
+
+enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
+
+constexpr char kUsage[] =
+    "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
+    "Merges tax declaration files and writes their CRC companion files.\n"
+    "With no command, opens the main window.\n"
+    "\n"
+    "Commands:\n"
+    "  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
+    "                        reference) into OUT and write OUT's CRC companion\n"
+    "  crc FILE...           print the CRC-32 of each file\n"
+    "  verify FILE...        check each saved declaration against its CRC companion\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT      where merge writes the merged declaration\n"
+    "  -h, --help            show this help\n"
+    "  -v, --version         show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 a refused input or a failed write, 2 a usage error.\n";
+
+void Print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError(const QString& problem) {
+  Print(stderr, "tessarine: " + problem.toStdString() + "\n\n" + kUsage);
+  return kUsageError;
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::vector<std::string> LocalPaths(const QStringList& paths) {
+  std::vector<std::string> local;
+  for (const QString& path : paths) local.push_back(LocalPath(path));
+  return local;
+}
+
+int Merge(const std::string& output, const std::vector<std::string>& files) {
+  ConsoleEditor editor;
+  ConsoleMessages messages(stderr);
+  MergeJob job(editor, messages);
+
+  std::size_t total = 0;
+  for (const std::string& file : files) total += static_cast<std::size_t>(QFileInfo(QFile::decodeName(file.c_str())).size());
+  job.Reserve(total + total / 16);
+
+  // Until a reference is loaded, each file is tried as the reference in turn,
+  // just as in the window; the rest are merged in one go.
+  int refused = 0;
+  std::size_t next = 0;
+  while (next < files.size() && job.OpenCount() == 0) {
+    const std::string& file = files[next++];
+    try {
+      if (!job.Open(file)) ++refused;
+    } catch (const FileError& e) {
+      messages.ShowError(e.what(), file, {});
+      ++refused;
+    }
+  }
+  refused += job.OpenAll(std::vector<std::string>(files.begin() + static_cast<std::ptrdiff_t>(next), files.end()));
+  if (refused > 0) {
+    Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
+                      " files refused; nothing written\n");
+    return kFailure;
+  }
+
+  try {
+    editor.Save(output);
+  } catch (const FileError& e) {
+    messages.ShowError(e.what(), output, {});
+    return kFailure;
+  }
+  job.SetCurrentPath(output);
+  return WriteCompanion(job.CurrentPath(), editor, messages) ? kSuccess : kFailure;
+}
+
+int Crc(const std::vector<std::string>& files) {
+  int status = kSuccess;
+  for (const std::string& file : files) {
+    try {
+      Print(stdout, CrcText(FileCrc32(file)) + "  " + file + "\n");
+    } catch (const FileError& e) {
+      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      status = kFailure;
+    }
+  }
+  return status;
+}
+
+// Why the companion of `file` is not what the companion step would write for
+// it now, or empty when it is.
+std::string CompanionMismatch(const std::string& file) {
+  const std::string companionPath = CompanionPath(file);
+  std::string companion;
+  try {
+    companion = ReadWholeFile(companionPath);
+  } catch (const FileError& e) {
+    return std::string("companion missing: ") + e.what();
+  }
+  std::string saved = ReadWholeFile(file);
+  const std::string crcText = CrcText(Crc32(0, saved));
+  std::string savedJoined = JoinLines(std::move(saved));
+  const std::string fileName = CompanionFileName(savedJoined);
+  if (companion == CompanionDocument(fileName, crcText)) return {};
+
+  const auto value = [&companion](std::string_view attribute) -> std::string {
+    const std::string start = std::string(attribute) + "=\"";
+    const std::size_t at = companion.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + start.size();
+    return companion.substr(from, companion.find('"', from) - from);
+  };
+  if (value("FILE NAME") != fileName) {
+    return "name differs: " + companionPath + " names \"" + value("FILE NAME") + "\", expected \"" + fileName + "\"";
+  }
+  if (value("CRCVALUE") != crcText) {
+    return "CRC differs: " + companionPath + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + crcText;
+  }
+  return "companion " + companionPath + " is not in the form the companion step writes";
+}
+
+int Verify(const std::vector<std::string>& files) {
+  int status = kSuccess;
+  for (const std::string& file : files) {
+    std::string mismatch;
+    try {
+      mismatch = CompanionMismatch(file);
+    } catch (const FileError& e) {
+      mismatch = e.what();
+    }
+    Print(stdout, file + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
+    if (!mismatch.empty()) status = kFailure;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunCommandLine() {
+  // A closed output pipe ends the program with an error status, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  QCommandLineParser parser;
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+  const QCommandLineOption output({"o", "output"}, "merged declaration", "OUT");
+  const QCommandLineOption help({"h", "help"}, "show this help");
+  const QCommandLineOption version({"v", "version"}, "show the version");
+  parser.addOptions({output, help, version});
+  parser.addPositionalArgument("command", "merge, crc or verify");
+  if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
+  if (parser.isSet(help)) {
+    Print(stdout, kUsage);
+    return kSuccess;
+  }
+  if (parser.isSet(version)) {
+    Print(stdout, "tessarine " + QCoreApplication::applicationVersion().toStdString() + "\n");
+    return kSuccess;
+  }
+
+  QStringList arguments = parser.positionalArguments();
+  if (arguments.isEmpty()) return UsageError("no command given");
+  const QString command = arguments.takeFirst();
+  if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
+  if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
+  const std::vector<std::string> files = LocalPaths(arguments);
+  try {
+    if (command == "merge") {
+      if (!parser.isSet(output)) return UsageError("merge needs -o OUT");
+      return Merge(LocalPath(parser.value(output)), files);
+    }
+    if (command == "crc") return Crc(files);
+    if (command == "verify") return Verify(files);
+  } catch (const std::exception& e) {
+    Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+    return kFailure;
+  }
+  return UsageError("unknown command " + command);
+}
+
+}  // namespace tessarine

@@ -1,0 +1,35 @@
+#include "cli/console_services.h"
+
+#include "merge/file_io.h"
+
+namespace tessarine {
+
+void ConsoleEditor::AddLine(std::string_view line) {
+  text_ += line;
+  text_ += "\r\n";
+}
+
+void ConsoleEditor::Save(const std::string& path) { WriteWholeFile(path, text_); }
+
+void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
+                                std::string_view reason) {
+  std::string line(path);
+  if (!line.empty()) line += ": ";
+  line += text;
+  if (!reason.empty()) {
+    line += " (";
+    line += reason;
+    line += ")";
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stream_);
+  std::fflush(stream_);
+  ++shown_;
+}
+
+void ConsoleMessages::ShowInformation(std::string_view text, std::string_view path,
+                                      std::string_view reason) {
+  ShowError(text, path, reason);
+}
+
+}  // namespace tessarine
