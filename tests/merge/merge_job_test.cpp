@@ -1,0 +1,216 @@
+#include "merge/merge_job.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/console_services.h"
+#include "merge/file_io.h"
+#include "merge/messages.h"
+#include "merge/readers.h"
+#include "tests/support/fixtures.h"
+
+namespace tessarine {
+namespace {
+
+using testing::DeclarationSpec;
+using testing::MakeDeclaration;
+
+class MergeJobTest : public ::testing::Test {
+ protected:
+  std::string Write(std::string_view name, const DeclarationSpec& spec) {
+    return dir.Write(name, MakeDeclaration(spec));
+  }
+  // The merge of `second` into `first` as the rules build it, record count
+  // rewritten to `count`.
+  static std::string Spliced(const std::string& first, const std::string& second, int count) {
+    std::string text = first.substr(0, first.find("</Records>")) +
+                       JoinLines(second).substr(JoinLines(second).find("<Records>") + 9);
+    const std::size_t p = text.find("RECORDCOUNT=");
+    return text.substr(0, p) + "RECORDCOUNT=\"" + std::to_string(count) + "\" " + text.substr(text.find("CJLX="));
+  }
+
+  testing::ScratchDir dir;
+  ConsoleEditor editor;
+  testing::RecordingMessages messages;
+  MergeJob job{editor, messages};
+};
+
+TEST_F(MergeJobTest, FirstOpenShowsTheFileAndTakesItsTrimmedKeys) {
+  DeclarationSpec spec;
+  spec.taxpayer = " 123 \t";
+  spec.lineBreak = "\n";
+  const std::string path = Write("a.xml", spec);
+
+  ASSERT_TRUE(job.Open(path));
+  spec.lineBreak = "\r\n";
+  EXPECT_EQ(editor.GetText(), MakeDeclaration(spec));
+  EXPECT_EQ(job.MergedText(), editor.GetText());
+  EXPECT_EQ(job.TaxpayerKey(), "123");
+  EXPECT_EQ(job.SchemaKey(), "HGJKS");
+  EXPECT_EQ(job.PeriodKey(), "201901");
+  EXPECT_EQ(job.CurrentPath(), path);
+  EXPECT_EQ(job.OpenCount(), 1);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MergeJobTest, MatchingFileIsSplicedInWithItsLinesJoinedAndTheCountRewritten) {
+  const std::string first = MakeDeclaration({});
+  DeclarationSpec secondSpec;
+  secondSpec.taxpayer = "123456789012345 ";  // equal once trimmed
+  secondSpec.records = {"3", "4", "5"};
+  const std::string second = MakeDeclaration(secondSpec);
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
+  ASSERT_TRUE(job.Open(dir.Write("b.xml", second)));
+
+  EXPECT_EQ(job.MergedText(), Spliced(first, second, 5));
+  EXPECT_EQ(editor.GetText(), job.MergedText());
+  EXPECT_NE(job.MergedText().find("<Head RECORDCOUNT=\"5\" CJLX=\"1\"/>\r\n"), std::string::npos);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MergeJobTest, SameFileTwiceDoublesItsRecords) {
+  const std::string path = Write("a.xml", {});
+  ASSERT_TRUE(job.Open(path));
+  ASSERT_TRUE(job.Open(path));
+  ASSERT_TRUE(job.Open(path));
+  EXPECT_NE(job.MergedText().find("RECORDCOUNT=\"6\" CJLX="), std::string::npos);
+  EXPECT_EQ(Countrecord(job.MergedText()), 6u);
+}
+
+TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
+  struct Case {
+    const char* name;
+    DeclarationSpec spec;
+    std::string_view message;
+  } cases[] = {
+      {"taxpayer", {"999", "HGJKS", "201901"}, kOtherTaxpayer},
+      {"schema", {"123456789012345", "OTHER", "201901"}, kOtherSchema},
+      {"period", {"123456789012345", "HGJKS", "201902"}, kOtherPeriod},
+      {"all three: taxpayer first", {"999", "OTHER", "201902"}, kOtherTaxpayer},
+      {"letter case counts", {"123456789012345", "hgjks", "201901"}, kOtherSchema},
+  };
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  const std::string before = editor.GetText();
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    const std::string path = Write("b.xml", c.spec);
+    EXPECT_FALSE(job.Open(path)) << c.name;
+    ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+    EXPECT_TRUE(messages.shown[0].error) << c.name;
+    EXPECT_EQ(messages.shown[0].text, c.message) << c.name;
+    EXPECT_EQ(messages.shown[0].path, path) << c.name;
+    EXPECT_EQ(editor.GetText(), before) << c.name;
+    EXPECT_EQ(job.MergedText(), before) << c.name;
+  }
+}
+
+TEST_F(MergeJobTest, EditsInTheEditorAreNotCarriedIntoTheNextMerge) {
+  const std::string path = Write("a.xml", {});
+  ASSERT_TRUE(job.Open(path));
+  const std::string loaded = job.MergedText();
+  editor.SetText("edited");
+  ASSERT_TRUE(job.Open(path));
+  EXPECT_EQ(editor.GetText(), job.MergedText());
+  EXPECT_EQ(job.MergedText(), Spliced(loaded, MakeDeclaration({}), 4));
+}
+
+TEST_F(MergeJobTest, CountRewriteReplacesWhateverStoodBeforeCjlx) {
+  std::string first = MakeDeclaration({});
+  first.replace(first.find("RECORDCOUNT=\"2\" "), 16, "RECORDCOUNT=\"2\"  X=\"y\"\t");
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
+  ASSERT_TRUE(job.Open(dir.Write("b.xml", MakeDeclaration({}))));
+  EXPECT_NE(job.MergedText().find("<Head RECORDCOUNT=\"4\" CJLX=\"1\"/>"), std::string::npos) << job.MergedText();
+}
+
+TEST_F(MergeJobTest, RecordTagsCountOnlyWithOneSpaceAfterTheName) {
+  std::string first = MakeDeclaration({});
+  // A tag broken after its name counts once the lines are joined, in a merged
+  // part, but not in the first file's part where the line break stays.
+  const std::string odd = "<Record\r\n FPDM=\"x\"/><Record\tFPDM=\"y\"/><Record>z</Record>";
+  first.insert(first.find("</Records>"), odd);
+  std::string second = first;
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
+  ASSERT_TRUE(job.Open(dir.Write("b.xml", second)));
+  EXPECT_NE(job.MergedText().find("RECORDCOUNT=\"5\" "), std::string::npos);
+}
+
+TEST_F(MergeJobTest, NonDeclarationsAreRefusedAndChangeNothing) {
+  const std::string good = MakeDeclaration({});
+  const auto without = [&good](std::string_view marker) {
+    std::string text = good;
+    text.erase(text.find(marker), marker.size());
+    return text;
+  };
+  std::string countAfterCjlx = good;
+  countAfterCjlx.replace(countAfterCjlx.find("RECORDCOUNT=\"2\" CJLX=\"1\""), 23, "CJLX=\"1\" RECORDCOUNT=\"2\"");
+  std::string closingFirst = good;
+  closingFirst.insert(closingFirst.find("<Records>"), "</Records>");
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty file", ""},
+      {"no taxpayer marker", without("TAXPAYER SWSBH=")},
+      {"no NSRMC", without("\" NSRMC")},
+      {"no schema marker", without("SCHEMA NAME=")},
+      {"no CHSNAME", without("\" CHSNAME")},
+      {"no period marker", without("\" SSSQ=\"")},
+      {"no CRC attribute", without("\" CRC=")},
+      {"no <Records>", without("<Records>")},
+      {"no </Records>", without("</Records>")},
+      {"no RECORDCOUNT", without("RECORDCOUNT=")},
+      {"no CJLX", without("CJLX=")},
+      {"CJLX before RECORDCOUNT", countAfterCjlx},
+      {"</Records> before <Records>", closingFirst},
+  };
+  editor.SetText("usage notes");
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    EXPECT_FALSE(job.Open(dir.Write("bad.xml", c.text))) << c.name << " as a first file";
+    EXPECT_EQ(job.OpenCount(), 0) << c.name;
+    EXPECT_EQ(editor.GetText(), "usage notes") << c.name;
+    ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages.shown[0].text, kNotADeclaration) << c.name;
+    EXPECT_FALSE(messages.shown[0].reason.empty()) << c.name;
+  }
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", good)));
+  const std::string before = job.MergedText();
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    EXPECT_FALSE(job.Open(dir.Write("bad.xml", c.text))) << c.name << " as a later file";
+    EXPECT_EQ(job.MergedText(), before) << c.name;
+    EXPECT_EQ(editor.GetText(), before) << c.name;
+    ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages.shown[0].text, kNotADeclaration) << c.name;
+  }
+}
+
+TEST_F(MergeJobTest, UnreadableFirstFileRaisesAndLeavesTheJobEmpty) {
+  editor.SetText("usage notes");
+  EXPECT_THROW(job.Open(dir.Path("missing.xml")), FileError);
+  EXPECT_EQ(job.OpenCount(), 0);
+  EXPECT_EQ(editor.GetText(), "usage notes");
+  EXPECT_TRUE(job.Open(Write("a.xml", {}))) << "the next open is again a first load";
+}
+
+TEST_F(MergeJobTest, UnreadableLaterFileShowsOneMessageAndChangesNothing) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  const std::string before = job.MergedText();
+  EXPECT_FALSE(job.Open(dir.Path("missing.xml")));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
+  EXPECT_EQ(job.MergedText(), before);
+}
+
+TEST_F(MergeJobTest, OpenAllTakesMatchesRefusesTheRestAndShowsTheResult) {
+  DeclarationSpec other;
+  other.period = "201902";
+  const std::vector<std::string> paths = {Write("a.xml", {}), Write("b.xml", other), Write("c.xml", {}),
+                                          dir.Path("missing.xml"), Write("d.xml", {})};
+  EXPECT_EQ(job.OpenAll(paths), 2);
+  EXPECT_EQ(Countrecord(job.MergedText()), 6u);
+  EXPECT_EQ(editor.GetText(), job.MergedText());
+  EXPECT_EQ(job.CurrentPath(), paths[0]);
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,77 @@
+#include "merge/readers.h"
+
+#include <gtest/gtest.h>
+
+#include "merge/file_io.h"
+#include "merge/messages.h"
+#include "tests/support/fixtures.h"
+
+namespace tessarine {
+namespace {
+
+using namespace std::string_literals;
+
+struct ReaderCase {
+  const char* name;
+  std::string file, editorLoad, joined;
+} const kReaderCases[] = {
+    {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n", "ab"},
+    {"LF only", "a\nb\n", "a\r\nb\r\n", "a\nb\n"},
+    {"lone CR", "a\rb", "a\r\nb", "ab"},
+    {"LF CR", "a\n\rb", "a\r\n\r\nb", "a\nb"},
+    {"CR CR LF", "a\r\r\nb", "a\r\n\r\nb", "ab"},
+    {"last line without break", "a\r\nb", "a\r\nb", "ab"},
+    {"Ctrl-Z ends the joined read only", "a\r\nb\x1A" "c\r\n", "a\r\nb\x1A" "c\r\n", "ab"},
+    {"CR before Ctrl-Z", "a\r\x1A", "a\r\n\x1A", "a"},
+    {"lead byte takes the LF after it", "\x81\nx\n", "\x81\nx\r\n", "\x81\nx\n"},
+    {"lead byte takes the CR after it", "\xB0\rx", "\xB0\rx", "\xB0x"},
+    {"trail byte in lead range", "\xB0\xA1\n", "\xB0\xA1\r\n", "\xB0\xA1\n"},
+    {"odd run of lead bytes", "\xB0\xA1\xB0\r", "\xB0\xA1\xB0\r", "\xB0\xA1\xB0"},
+    {"lone lead byte at the end", "ab\xFE", "ab\xFE", "ab\xFE"},
+    {"0x80 and 0xFF are not lead bytes", "\x80\n\xFF\n", "\x80\r\n\xFF\r\n", "\x80\n\xFF\n"},
+    {"NUL bytes", "a\0\r\n\0"s, "a\0\r\n\0"s, "a\0\0"s},
+    {"empty", "", "", ""},
+};
+
+TEST(Readers, ConvertEachFileAsTheirRulesSay) {
+  for (const ReaderCase& c : kReaderCases) {
+    EXPECT_EQ(ConvertLineBreaks(c.file), c.editorLoad) << c.name;
+    EXPECT_EQ(JoinLines(c.file), c.joined) << c.name;
+  }
+}
+
+TEST(Readers, ReadTheFileFromDisk) {
+  testing::ScratchDir dir;
+  testing::RecordingMessages messages;
+  const std::string path = dir.Write("a.xml", "x\r\ny\nz\rw");
+  EXPECT_EQ(LoadForEditor(path), "x\r\ny\r\nz\r\nw");
+  EXPECT_EQ(ReadFile(path, messages), "xy\nzw");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(Readers, EditorLoadRaisesNamingThePath) {
+  testing::ScratchDir dir;
+  const std::string missing = dir.Path("missing.xml");
+  try {
+    LoadForEditor(missing);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot open file " + missing), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(LoadForEditor(dir.Path("")), FileError) << "a folder";
+}
+
+TEST(Readers, ReadFileShowsItsMessageAndGivesNothing) {
+  testing::ScratchDir dir;
+  testing::RecordingMessages messages;
+  const std::string missing = dir.Path("missing.xml");
+  EXPECT_EQ(ReadFile(missing, messages), std::nullopt);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_FALSE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
+  EXPECT_EQ(messages.shown[0].path, missing);
+  EXPECT_NE(messages.shown[0].reason.find("No such file"), std::string::npos) << messages.shown[0].reason;
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,58 @@
+#include "tests/support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "merge/file_io.h"
+
+namespace tessarine::testing {
+
+std::string MakeDeclaration(const DeclarationSpec& spec) {
+  const std::string& br = spec.lineBreak;
+  std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?>" + br + "<Root>" + br +
+                     "<TAXPAYER SWSBH=\"" + spec.taxpayer + "\" NSRMC=\"\xB9\xAB\xCB\xBE\">" + br +
+                     "<SCHEMA NAME=\"" + spec.schema + "\" CHSNAME=\"\xC3\xFB\xB3\xC6\" SSSQ=\"" +
+                     spec.period + "\" CRC=\"0\"/>" + br + "<Head RECORDCOUNT=\"" +
+                     std::to_string(spec.records.size()) + "\" CJLX=\"1\"/>" + br + "<Records>" + br;
+  for (const std::string& record : spec.records) {
+    text += "<Record FPDM=\"" + record + "\" MC=\"\xC9\xCC\xC6\xB7\"/>" + br;
+  }
+  return text + "</Records>" + br + "</TAXPAYER>" + br + "</Root>" + br;
+}
+
+ScratchDir::ScratchDir() {
+  if (!dir_.isValid()) throw std::runtime_error("cannot make a scratch folder");
+}
+
+std::string ScratchDir::Path(std::string_view name) const {
+  return QFile::encodeName(dir_.path()).toStdString() + "/" + std::string(name);
+}
+
+std::string ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+  const std::string path = Path(name);
+  WriteWholeFile(path, bytes);
+  return path;
+}
+
+std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names;
+  for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    names.push_back(QFile::encodeName(name).toStdString());
+  }
+  return names;
+}
+
+std::string ReadBytes(const std::string& path) { return ReadWholeFile(path); }
+
+void RecordingMessages::ShowError(std::string_view text, std::string_view path,
+                                  std::string_view reason) {
+  shown.push_back({true, std::string(text), std::string(path), std::string(reason)});
+}
+
+void RecordingMessages::ShowInformation(std::string_view text, std::string_view path,
+                                        std::string_view reason) {
+  shown.push_back({false, std::string(text), std::string(path), std::string(reason)});
+}
+
+}  // namespace tessarine::testing

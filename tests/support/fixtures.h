@@ -1,0 +1,57 @@
+// What the tests share: a scratch folder, files with given bytes, small
+// declarations, and a message sink that records what it is shown.
+#pragma once
+
+#include <QTemporaryDir>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "merge/services.h"
+
+namespace tessarine::testing {
+
+// A declaration with the given keys and one "<Record .../>" line per record,
+// CR LF line breaks, ASCII and GBK bytes.
+struct DeclarationSpec {
+  std::string taxpayer = "123456789012345";
+  std::string schema = "HGJKS";
+  std::string period = "201901";
+  std::vector<std::string> records = {"1", "2"};
+  std::string lineBreak = "\r\n";
+};
+std::string MakeDeclaration(const DeclarationSpec& spec);
+
+// A scratch folder removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  // The local path of `name` inside the folder.
+  std::string Path(std::string_view name) const;
+  // Writes `bytes` to `name` and returns its path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  // The file names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+std::string ReadBytes(const std::string& path);
+
+struct ShownMessage {
+  bool error;
+  std::string text;
+  std::string path;
+  std::string reason;
+};
+
+class RecordingMessages : public MessageSink {
+ public:
+  void ShowError(std::string_view text, std::string_view path, std::string_view reason) override;
+  void ShowInformation(std::string_view text, std::string_view path,
+                       std::string_view reason) override;
+  std::vector<ShownMessage> shown;
+};
+
+}  // namespace tessarine::testing
