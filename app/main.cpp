@@ -4,8 +4,36 @@
 
 #include "cli/command_line.h"
 
-int main(int argc, char** argv) {
+#ifdef TESSARINE_WITH_WINDOW
+#include <QApplication>
+
+#include "app/form1.h"
+#endif
+
+namespace {
+
+#ifdef TESSARINE_WITH_WINDOW
+int RunWindow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessarine"));
+  QApplication::setApplicationVersion(TESSARINE_VERSION);
+  tessarine::TForm1 form1;
+  form1.show();
+  return QApplication::exec();
+}
+#endif
+
+int RunCommandLine(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationVersion(TESSARINE_VERSION);
   return tessarine::RunCommandLine();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef TESSARINE_WITH_WINDOW
+  if (argc <= 1) return RunWindow(argc, argv);
+#endif
+  return RunCommandLine(argc, argv);
 }

@@ -1,0 +1,196 @@
+#include "app/form1.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QIcon>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QStyle>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "app/editor/gbk_memo.h"
+#include "app/file_dialogs.h"
+#include "app/message_boxes.h"
+#include "crc/companion.h"
+#include "merge/file_io.h"
+#include "merge/merge_job.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr const char* kUsage[] = {
+    "操作步骤：",
+    "1、点击'打开XML文件'，选择需要合并的XML文件",
+    "2、加载完成后，点击'保存XML文件'",
+    "",
+    "说明：",
+    "1、如果不点击'保存XML文件'则所有修改不会保存",
+    "2、在保存XML文件的同时一起保存对应的CRC文件。",
+    "",
+};
+
+// The editor's text for the logic: Memo1's bytes.
+class MemoEditor final : public EditorText {
+ public:
+  explicit MemoEditor(GbkMemo& memo) : memo_(memo) {}
+  std::string GetText() const override { return memo_.Bytes(); }
+  void SetText(std::string text) override { memo_.SetBytes(std::move(text)); }
+  void Clear() override { memo_.ClearBytes(); }
+  void AddLine(std::string_view line) override {
+    std::string bytes(line);
+    bytes += "\r\n";
+    memo_.AppendBytes(bytes);
+  }
+  void Save(const std::string& path) override { WriteWholeFile(path, memo_.Bytes()); }
+
+ private:
+  GbkMemo& memo_;
+};
+
+std::string UsageText() {
+  QStringEncoder gbk("GBK");
+  std::string text;
+  for (const char* line : kUsage) {
+    const QByteArray bytes = gbk.encode(QString::fromUtf8(line));
+    text.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    text += "\r\n";
+  }
+  return text;
+}
+
+QFont FormFont() {
+  QFont font;
+  // The first family is what the layout was drawn with; where it is missing,
+  // the second still has every Chinese character.
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(11);
+  return font;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                        const QRect& geometry) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(geometry);
+  return button;
+}
+
+// The local files among dropped URLs, in their order.
+QStringList LocalFiles(const QMimeData* mime) {
+  QStringList files;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tessarine"));
+  setWindowIcon(QIcon(QStringLiteral(":/tessarine.png")));
+  setGeometry(192, 107, 536, 348);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  setFont(FormFont());
+  setAcceptDrops(true);
+
+  Memo1 = new GbkMemo(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 0, 521, 289);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->SetBytes(UsageText());
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  Bevel1->setGeometry(8, 296, 520, 44);
+
+  OPenFile = MakeButton(this, "OPenFile", "选择XML文件", {49, 308, 84, 25});
+  SaveFile = MakeButton(this, "SaveFile", "保存XML文件", {234, 308, 84, 25});
+  Close = MakeButton(this, "Close", "关闭", {400, 308, 84, 25});
+  Close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  changCRC = MakeButton(this, "changCRC", "修改CRC文件", {240, 212, 75, 25});
+  changCRC->setVisible(false);
+
+  setTabOrder(OPenFile, Memo1);
+  setTabOrder(Memo1, SaveFile);
+  setTabOrder(SaveFile, Close);
+  setTabOrder(Close, changCRC);
+  OPenFile->setFocus();
+
+  OpenDialog1 = new DeclarationDialog(this, QStringLiteral("OpenDialog1"),
+                                      QString::fromUtf8("打开文件"), QFileDialog::AcceptOpen,
+                                      QStringLiteral("xml"));
+  SaveDialog1 = new DeclarationDialog(this, QStringLiteral("SaveDialog1"),
+                                      QString::fromUtf8("保存文件"), QFileDialog::AcceptSave,
+                                      QStringLiteral("TXT"));
+
+  connect(OPenFile, &QPushButton::clicked, this, &TForm1::OPenFileClick);
+  connect(SaveFile, &QPushButton::clicked, this, &TForm1::SaveFileClick);
+  connect(Close, &QPushButton::clicked, this, &TForm1::close);
+  connect(changCRC, &QPushButton::clicked, this, &TForm1::changCRCClick);
+  connect(OpenDialog1, &DeclarationDialog::Confirming, this, &TForm1::OpenDialog1CanClose);
+  connect(SaveDialog1, &DeclarationDialog::Confirming, this, &TForm1::SaveDialog1CanClose);
+
+  editor_ = std::make_unique<MemoEditor>(*Memo1);
+  messages_ = std::make_unique<BoxMessages>();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *messages_); }
+
+void TForm1::OPenFileClick() { OpenDialog1->Run(); }
+
+void TForm1::OpenDialog1CanClose(const QStringList& files) {
+  ReportingErrors([&] {
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(files.size()));
+    for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
+    job_->OpenAll(paths);
+  });
+}
+
+void TForm1::SaveFileClick() {
+  SaveDialog1->PresetFile(QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath())));
+  SaveDialog1->Run();
+}
+
+void TForm1::SaveDialog1CanClose(const QStringList& files) {
+  ReportingErrors([&] {
+    std::string path = QFile::encodeName(files.constFirst()).toStdString();
+    editor_->Save(path);
+    job_->SetCurrentPath(std::move(path));
+    changCRC->click();
+  });
+}
+
+void TForm1::changCRCClick() {
+  ReportingErrors([&] { WriteCompanion(job_->CurrentPath(), *editor_, *messages_); });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // Messages about the files must not appear while the drag is still
+  // being finished.
+  QMetaObject::invokeMethod(
+      this, [this, files] { OpenDialog1CanClose(files); }, Qt::QueuedConnection);
+}
+
+}  // namespace tessarine

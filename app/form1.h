@@ -1,0 +1,58 @@
+// Form1, the main window: the editor, the open and save commands and the
+// CRC companion written with every save.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "merge/services.h"
+
+class QFrame;
+class QPushButton;
+
+namespace tessarine {
+
+class DeclarationDialog;
+class GbkMemo;
+class MergeJob;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The merge job behind the window, for a look at its state.
+  const MergeJob& Job() const { return *job_; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private slots:
+  void OPenFileClick();
+  void OpenDialog1CanClose(const QStringList& files);
+  void SaveFileClick();
+  void SaveDialog1CanClose(const QStringList& files);
+  void changCRCClick();
+
+ private:
+  void FormCreate();
+
+  GbkMemo* Memo1;
+  QFrame* Bevel1;
+  QPushButton* OPenFile;
+  QPushButton* SaveFile;
+  QPushButton* Close;
+  QPushButton* changCRC;
+  DeclarationDialog* OpenDialog1;
+  DeclarationDialog* SaveDialog1;
+
+  std::unique_ptr<EditorText> editor_;
+  std::unique_ptr<MessageSink> messages_;
+  std::unique_ptr<MergeJob> job_;
+};
+
+}  // namespace tessarine
