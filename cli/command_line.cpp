@@ -14,7 +14,6 @@
 #include "crc/crc32.h"
 #include "merge/file_io.h"
 #include "merge/merge_job.h"
-#include "merge/readers.h"
 
 namespace tessarine {
 
@@ -119,10 +118,7 @@ std::string CompanionMismatch(const std::string& file) {
   } catch (const FileError& e) {
     return std::string("companion missing: ") + e.what();
   }
-  std::string saved = ReadWholeFile(file);
-  const std::string crcText = CrcText(Crc32(0, saved));
-  std::string savedJoined = JoinLines(std::move(saved));
-  const std::string fileName = CompanionFileName(savedJoined);
+  const auto [fileName, crcText] = ReadCompanionEntry(file);
   if (companion == CompanionDocument(fileName, crcText)) return {};
 
   const auto value = [&companion](std::string_view attribute) -> std::string {

@@ -1,5 +1,7 @@
 #include "crc/companion.h"
 
+#include <vector>
+
 #include "crc/crc32.h"
 #include "merge/file_io.h"
 #include "merge/messages.h"
@@ -21,6 +23,31 @@ std::string FileLine(std::string_view fileName, std::string_view crcText) {
   line += "\"/></CRC>";
   return line;
 }
+
+constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+
+// The keys of a text read in pieces are settled once the first occurrence of
+// each of their six markers has been read: nothing read later changes them.
+class KeyMarkerScan {
+ public:
+  bool Settled() const { return pending_.empty(); }
+
+  // Looks for the missing markers in what `text` gained since the last call.
+  void Scan(std::string_view text) {
+    constexpr std::size_t kLongestMarker = kTaxpayerMarkers.start.size();
+    const std::size_t from = scanned_ > kLongestMarker ? scanned_ - kLongestMarker : 0;
+    std::erase_if(pending_, [&](std::string_view marker) {
+      return text.find(marker, from) != std::string_view::npos;
+    });
+    scanned_ = text.size();
+  }
+
+ private:
+  std::vector<std::string_view> pending_ = {
+      kTaxpayerMarkers.start, kTaxpayerMarkers.end, kSchemaMarkers.start,
+      kSchemaMarkers.end,     kPeriodMarkers.start, kPeriodMarkers.end};
+  std::size_t scanned_ = 0;
+};
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -55,16 +82,28 @@ std::string CompanionDocument(std::string_view fileName, std::string_view crcTex
   return document;
 }
 
+CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
+  std::uint32_t crc = 0;
+  std::string joined;
+  LineJoiner joiner;
+  KeyMarkerScan keys;
+  ReadInBlocks(savedPath, kReadBlockSize, [&](std::string_view block) {
+    crc = Crc32(crc, block);
+    if (!keys.Settled()) {
+      joiner.Feed(block, joined);
+      keys.Scan(joined);
+    }
+  });
+  return {CompanionFileName(joined), CrcText(crc)};
+}
+
 bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
   try {
-    // One read gives both the CRC and the keys, so they describe the same bytes.
-    std::string saved = ReadWholeFile(savedPath);
-    const std::string crcText = CrcText(Crc32(0, saved));
-    const std::string fileName = CompanionFileName(JoinLines(std::move(saved)));
+    const CompanionEntry entry = ReadCompanionEntry(savedPath);
     editor.Clear();
     editor.AddLine(kXmlDeclaration);
     editor.AddLine(kCrcOpen);
-    editor.AddLine(FileLine(fileName, crcText));
+    editor.AddLine(FileLine(entry.fileName, entry.crcText));
     editor.Save(CompanionPath(savedPath));
     return true;
   } catch (const std::exception& e) {

@@ -18,6 +18,16 @@ std::string CompanionPath(std::string_view savedPath);
 // "_", taxpayer number, "_JK.XML".
 std::string CompanionFileName(std::string_view declaration);
 
+// What the companion of a saved declaration records.
+struct CompanionEntry {
+  std::string fileName;  // CompanionFileName of the file read back joined
+  std::string crcText;   // CrcText of the CRC-32 of the file's bytes
+};
+
+// Reads the saved file once, in blocks, for both its CRC and its keys, so
+// they describe the same bytes. Throws FileError.
+CompanionEntry ReadCompanionEntry(const std::string& savedPath);
+
 // The whole companion document, three lines each ended by CR LF.
 std::string CompanionDocument(std::string_view fileName, std::string_view crcText);
 

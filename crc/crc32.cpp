@@ -2,6 +2,10 @@
 
 #include "merge/file_io.h"
 
+#ifdef TESSARINE_HAVE_ISAL
+#include <isa-l/crc.h>
+#endif
+
 namespace tessarine {
 
 namespace {
@@ -9,10 +13,18 @@ constexpr CrcTable kCrcTable = MakeCrcTable();
 constexpr std::size_t kBlockSize = 65521;
 }  // namespace
 
-std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes) {
   crc = ~crc;
   for (unsigned char b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
   return ~crc;
+}
+
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+#ifdef TESSARINE_HAVE_ISAL
+  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+#else
+  return TableCrc32(crc, bytes);
+#endif
 }
 
 std::uint32_t FileCrc32(const std::string& path) {

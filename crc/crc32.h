@@ -23,8 +23,12 @@ constexpr CrcTable MakeCrcTable() {
 }
 
 // The CRC of `bytes` continued from `crc`, the CRC of what came before them
-// (0 for nothing).
+// (0 for nothing). Uses ISA-L's vectorised CRC where the build found it.
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
+
+// The same value one byte at a time through MakeCrcTable's table: the
+// portable path, and the oracle the fast one is checked against.
+std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes);
 
 // The CRC of the file's bytes, read in blocks in constant memory. Throws
 // FileError when the file cannot be opened or read.

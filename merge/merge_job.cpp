@@ -66,9 +66,10 @@ std::string DeclarationFault(std::string_view text) {
   const auto missing = [](std::string_view marker) {
     return "\"" + std::string(marker) + "\" is missing";
   };
-  for (std::string_view marker : {"TAXPAYER SWSBH=", "\" NSRMC", "SCHEMA NAME=", "\" CHSNAME",
-                                  "\" SSSQ=\"", "\" CRC="}) {
-    if (text.find(marker) == kNone) return missing(marker);
+  for (const KeyMarkers& key : kAllKeyMarkers) {
+    for (std::string_view marker : {key.start, key.end}) {
+      if (text.find(marker) == kNone) return missing(marker);
+    }
   }
   const auto inOrder = [&](std::string_view first, std::string_view second) -> std::string {
     const std::size_t a = text.find(first);

@@ -71,21 +71,31 @@ std::string ConvertLineBreaks(std::string_view bytes) {
   return out;
 }
 
-std::string JoinLines(std::string bytes) {
-  if (const std::size_t eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
-  // Compacts in place: the result is never longer than what is read.
-  std::size_t kept = 0;
-  std::size_t from = 0;
-  for (std::size_t cr; (cr = bytes.find('\r', from)) != std::string::npos;) {
-    std::memmove(&bytes[kept], &bytes[from], cr - from);
-    kept += cr - from;
-    from = cr + 1;
-    if (from < bytes.size() && bytes[from] == '\n') ++from;
+void LineJoiner::Feed(std::string_view bytes, std::string& out) {
+  if (ended_ || bytes.empty()) return;
+  if (const std::size_t eof = bytes.find('\x1A'); eof != std::string_view::npos) {
+    bytes = bytes.substr(0, eof);
+    ended_ = true;
   }
-  const std::size_t rest = bytes.size() - from;
-  std::memmove(&bytes[kept], &bytes[from], rest);
-  bytes.resize(kept + rest);
-  return bytes;
+  if (afterCr_ && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  afterCr_ = false;
+  for (std::size_t cr; (cr = bytes.find('\r')) != std::string_view::npos;) {
+    out.append(bytes.substr(0, cr));
+    bytes.remove_prefix(cr + 1);
+    if (bytes.empty()) {
+      afterCr_ = true;
+      return;
+    }
+    if (bytes.front() == '\n') bytes.remove_prefix(1);
+  }
+  out.append(bytes);
+}
+
+std::string JoinLines(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  LineJoiner().Feed(bytes, out);
+  return out;
 }
 
 std::string LoadForEditor(const std::string& path) {

@@ -21,7 +21,18 @@ std::string ConvertLineBreaks(std::string_view bytes);
 
 // The bytes before the first 0x1A, with every CR removed and every LF that
 // directly follows a CR removed. A lone LF stays.
-std::string JoinLines(std::string bytes);
+std::string JoinLines(std::string_view bytes);
+
+// JoinLines for bytes that arrive in pieces: feeding a file's bytes in any
+// pieces appends to `out` what JoinLines of the whole would give.
+class LineJoiner {
+ public:
+  void Feed(std::string_view bytes, std::string& out);
+
+ private:
+  bool ended_ = false;    // a 0x1A was met: nothing after it counts
+  bool afterCr_ = false;  // the last byte fed was a CR, so an LF next is dropped
+};
 
 // The editor load: the file's bytes as ConvertLineBreaks makes them. Throws
 // FileError when the file cannot be opened or read, or when the text exceeds

@@ -30,27 +30,16 @@ std::string DecimalText(std::uint64_t n) { return std::to_string(n); }
 
 namespace {
 
-// `offset` is where the value starts relative to the start marker's position:
-// the marker's length plus one for an opening quote it does not include.
-std::string_view CutKey(std::string_view text, std::string_view startMarker,
-                        Position offset, std::string_view endMarker) {
-  const Position p = Find(startMarker, text);
-  const Position e = Find(endMarker, text);
-  return Substring(text, p + offset, e - p - offset);
+std::string_view CutKey(std::string_view text, const KeyMarkers& markers) {
+  const Position p = Find(markers.start, text);
+  const Position e = Find(markers.end, text);
+  return Substring(text, p + markers.offset, e - p - markers.offset);
 }
 
 }  // namespace
 
-std::string_view GetTaxpayerId(std::string_view text) {
-  return CutKey(text, "TAXPAYER SWSBH=", 16, "\" NSRMC");
-}
-
-std::string_view GetSchemaName(std::string_view text) {
-  return CutKey(text, "SCHEMA NAME=", 13, "\" CHSNAME");
-}
-
-std::string_view GetPeriod(std::string_view text) {
-  return CutKey(text, "\" SSSQ=\"", 8, "\" CRC=");
-}
+std::string_view GetTaxpayerId(std::string_view text) { return CutKey(text, kTaxpayerMarkers); }
+std::string_view GetSchemaName(std::string_view text) { return CutKey(text, kSchemaMarkers); }
+std::string_view GetPeriod(std::string_view text) { return CutKey(text, kPeriodMarkers); }
 
 }  // namespace tessarine

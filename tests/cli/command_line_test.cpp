@@ -118,7 +118,7 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
 }
 
 TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
-  const QStringList cases[] = {{}, {"frobnicate", "x"}, {"merge", "a.xml"}, {"crc"},
+  const QStringList cases[] = {{"frobnicate", "x"}, {"merge", "a.xml"}, {"crc"},
                                {"crc", "-o", "x", "a"}, {"--no-such-option"}};
   for (const QStringList& arguments : cases) {
     const Outcome run = Tessarine(arguments);

@@ -28,6 +28,7 @@ struct KnownAnswer {
 TEST(Crc32, MatchesPublishedValues) {
   for (const KnownAnswer& k : kKnownAnswers) {
     EXPECT_EQ(Crc32(0, k.bytes), k.crc) << "\"" << k.bytes << "\"";
+    EXPECT_EQ(TableCrc32(0, k.bytes), k.crc) << "\"" << k.bytes << "\"";
     EXPECT_EQ(CrcText(Crc32(0, k.bytes)), k.text) << "\"" << k.bytes << "\"";
   }
 }
@@ -48,6 +49,23 @@ TEST(Crc32, ChainsAcrossPieces) {
   for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{65521}, std::size_t{123457}}) {
     EXPECT_EQ(Crc32(Crc32(0, std::string_view(bytes).substr(0, cut)), std::string_view(bytes).substr(cut)), whole)
         << "cut at " << cut;
+  }
+}
+
+TEST(Crc32, FastPathAgreesWithTheTableOnRandomDataChainedAcrossBlocks) {
+  std::mt19937 random(19);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(random() % 5000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::uint32_t fast = 0, table = 0;
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const std::string_view block = rest.substr(0, 1 + random() % 700);
+      fast = Crc32(fast, block);
+      table = TableCrc32(table, block);
+      rest.remove_prefix(block.size());
+    }
+    ASSERT_EQ(fast, table) << "round " << round << ", " << bytes.size() << " bytes";
+    ASSERT_EQ(fast, TableCrc32(0, bytes)) << "round " << round;
   }
 }
 

@@ -40,6 +40,17 @@ TEST(Readers, ConvertEachFileAsTheirRulesSay) {
   }
 }
 
+TEST(Readers, JoinLinesGivesTheSameResultFedInAnyPieces) {
+  for (const ReaderCase& c : kReaderCases) {
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      std::string out;
+      LineJoiner joiner;
+      for (std::size_t at = 0; at < c.file.size(); at += piece) joiner.Feed(std::string_view(c.file).substr(at, piece), out);
+      EXPECT_EQ(out, c.joined) << c.name << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(Readers, ReadTheFileFromDisk) {
   testing::ScratchDir dir;
   testing::RecordingMessages messages;
