@@ -3,10 +3,16 @@
 // edits them; long lines stay fast to show and edit.
 #pragma once
 
+#include "app/editor/gbk_document.h"
+
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+#include <QString>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessarine {
 
@@ -33,6 +39,59 @@ class GbkMemo : public QAbstractScrollArea {
   // The whole text as bytes. Throws UnencodableText when the user typed a
   // character that GBK cannot encode.
   std::string Bytes() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct KeyAction;
+  void Perform(const KeyAction& action);
+  std::size_t Destination(const KeyAction& action);
+  void Insert(const EncodedText& text);
+  void RemoveSelectionOr(std::size_t from, std::size_t to);
+  void SetCaret(std::size_t pos, bool keepAnchor);
+  void Copy() const;
+  void AfterEdit();
+  void ApplyFont();
+  void UpdateScrollBars();
+  void EnsureCaretVisible();
+  void RestartBlink();
+  void PaintRow(QPainter& painter, std::size_t row, int y) const;
+
+  qreal Advance(char32_t code) const;
+  qreal XOf(std::size_t pos) const;
+  std::size_t PosAt(std::size_t row, qreal x) const;
+  std::size_t PosAt(QPoint viewportPoint) const;
+  std::size_t FirstShownRow() const;
+  std::size_t ShownRowCount() const;
+  QRect CaretRect() const;
+
+  GbkDocument document_;
+  std::size_t caret_ = 0;
+  std::size_t anchor_ = 0;
+  qreal preferredX_ = -1;  // where Up and Down aim; negative: at the caret
+  QString preedit_;
+  bool caretShown_ = true;
+  QBasicTimer blink_;
+
+  QFont shownFont_;
+  int lineHeight_ = 1;
+  int ascent_ = 0;
+  int gutter_ = 0;          // left margin, marks rows that continue a line
+  qreal widthPerByte_ = 1;  // for the horizontal scroll range
+  mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
 };
 
 }  // namespace tessarine

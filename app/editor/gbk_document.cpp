@@ -1,0 +1,253 @@
+#include "app/editor/gbk_document.h"
+
+#include <algorithm>
+
+namespace tessarine {
+namespace {
+
+using Row = GbkDocument::Row;
+
+bool IsBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
+
+// Cuts text[from, end) into rows. `from` starts a row; `end` is either the
+// end of the text or the start of a row that is kept, in which case a line
+// break ending exactly there opens no row of its own.
+class RowCutter {
+ public:
+  enum class After { kTextEnd, kLineStart, kPiece };
+
+  RowCutter(std::string_view text, std::size_t end, After after, std::vector<Row>& out)
+      : text_(text), end_(end), after_(after), out_(out) {}
+
+  void Cut(std::size_t from, bool continuation) {
+    StartLine(from, continuation);
+    std::size_t pos = from;
+    while (pos < end_) {
+      if (IsBreakByte(text_[pos])) {
+        const bool crLf = text_[pos] == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n';
+        CloseRow(pos);
+        pos += crLf ? 2 : 1;
+        if (pos < end_ || after_ == After::kTextEnd) StartLine(pos, false);
+        continue;
+      }
+      if (longLine_) {
+        if (pos - rowStart_ >= GbkDocument::kPieceBytes) StartPiece(pos);
+      } else {
+        if (pos - lastPiece_ >= GbkDocument::kPieceBytes) pieces_.push_back(lastPiece_ = pos);
+        if (pos - rowStart_ > GbkDocument::kLongLineBytes) CommitPieces();
+      }
+      pos += GbkCharLength(text_, pos);
+    }
+    if (!open_) return;
+    // A kept piece after `end` means this line is long even if the part cut
+    // here is short.
+    if (after_ == After::kPiece && !longLine_) CommitPieces();
+    CloseRow(end_);
+  }
+
+ private:
+  void StartLine(std::size_t pos, bool continuation) {
+    out_.push_back({pos, 0, continuation});
+    open_ = true;
+    rowStart_ = lastPiece_ = pos;
+    longLine_ = continuation;
+    pieces_.clear();
+  }
+  void StartPiece(std::size_t pos) {
+    CloseRow(pos);
+    out_.push_back({pos, 0, true});
+    open_ = true;
+    rowStart_ = pos;
+  }
+  void CloseRow(std::size_t pos) {
+    out_.back().length = static_cast<std::uint32_t>(pos - rowStart_);
+    open_ = false;
+  }
+  // The line turned out long: the piece boundaries noted so far become rows.
+  void CommitPieces() {
+    longLine_ = true;
+    for (const std::size_t piece : pieces_) StartPiece(piece);
+    pieces_.clear();
+  }
+
+  std::string_view text_;
+  std::size_t end_;
+  After after_;
+  std::vector<Row>& out_;
+  std::size_t rowStart_ = 0;
+  std::size_t lastPiece_ = 0;
+  bool open_ = false;
+  bool longLine_ = false;
+  std::vector<std::size_t> pieces_;
+};
+
+std::size_t WidestOf(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator last) {
+  std::size_t widest = 0;
+  for (; first != last; ++first) widest = std::max<std::size_t>(widest, first->length);
+  return widest;
+}
+
+}  // namespace
+
+GbkDocument::GbkDocument() { SetBytes({}); }
+
+void GbkDocument::SetBytes(std::string bytes) {
+  text_ = std::move(bytes);
+  foreign_.clear();
+  rows_.clear();
+  RowCutter(text_, text_.size(), RowCutter::After::kTextEnd, rows_).Cut(0, false);
+  rows_.shrink_to_fit();
+  widestRow_ = WidestOf(rows_.begin(), rows_.end());
+}
+
+void GbkDocument::Replace(std::size_t from, std::size_t to, std::string_view bytes) {
+  // The rows around the edit are cut again: one before it, since a CR there
+  // may now meet an LF, and one after it, so that the cut ends on a row
+  // start that is untouched.
+  std::size_t firstRow = RowOf(from);
+  if (firstRow > 0 && rows_[firstRow].start == from) --firstRow;
+  std::size_t lastRow = RowOf(to);
+  if (lastRow + 1 < rows_.size()) ++lastRow;
+
+  text_.replace(from, to - from, bytes);
+  const std::size_t added = bytes.size();
+  const std::size_t removed = to - from;
+  for (auto row = rows_.begin() + static_cast<std::ptrdiff_t>(lastRow) + 1; row != rows_.end(); ++row) {
+    row->start = row->start + added - removed;
+  }
+  const auto firstGone = std::lower_bound(foreign_.begin(), foreign_.end(), from,
+                                          [](const ForeignChar& c, std::size_t pos) { return c.pos < pos; });
+  const auto lastGone = std::find_if(firstGone, foreign_.end(), [to](const ForeignChar& c) { return c.pos >= to; });
+  for (auto c = foreign_.erase(firstGone, lastGone); c != foreign_.end(); ++c) c->pos = c->pos + added - removed;
+
+  Recut(firstRow, lastRow);
+}
+
+void GbkDocument::Replace(std::size_t from, std::size_t to, const EncodedText& text) {
+  Replace(from, to, text.bytes);
+  auto at = std::lower_bound(foreign_.begin(), foreign_.end(), from,
+                             [](const ForeignChar& c, std::size_t pos) { return c.pos < pos; });
+  for (const ForeignChar& c : text.foreign) at = foreign_.insert(at, {from + c.pos, c.code}) + 1;
+}
+
+void GbkDocument::Recut(std::size_t firstRow, std::size_t lastRow) {
+  const bool rowKeptAfter = lastRow + 1 < rows_.size();
+  const std::size_t end = rowKeptAfter ? rows_[lastRow + 1].start : text_.size();
+  using After = RowCutter::After;
+  const After after = !rowKeptAfter ? After::kTextEnd
+                      : rows_[lastRow + 1].continuation ? After::kPiece
+                                                        : After::kLineStart;
+  std::vector<Row> cut;
+  RowCutter(text_, end, after, cut).Cut(rows_[firstRow].start, rows_[firstRow].continuation);
+  widestRow_ = std::max(widestRow_, WidestOf(cut.begin(), cut.end()));
+
+  const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(firstRow);
+  const std::size_t replaced = lastRow - firstRow + 1;
+  const std::size_t common = std::min(replaced, cut.size());
+  std::copy(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(common), first);
+  if (cut.size() < replaced) {
+    rows_.erase(first + static_cast<std::ptrdiff_t>(common), first + static_cast<std::ptrdiff_t>(replaced));
+  } else {
+    rows_.insert(first + static_cast<std::ptrdiff_t>(replaced), cut.begin() + static_cast<std::ptrdiff_t>(common),
+                 cut.end());
+  }
+}
+
+std::size_t GbkDocument::RowOf(std::size_t pos) const {
+  const auto after = std::upper_bound(rows_.begin(), rows_.end(), pos,
+                                      [](std::size_t p, const Row& row) { return p < row.start; });
+  return static_cast<std::size_t>(after - rows_.begin()) - 1;
+}
+
+std::size_t GbkDocument::RowEnd(std::size_t row) const {
+  const Row& r = rows_[row];
+  const bool pieceFollows = row + 1 < rows_.size() && rows_[row + 1].continuation;
+  return pieceFollows ? LastBoundaryBefore(row, r.start + r.length) : r.start + r.length;
+}
+
+std::size_t GbkDocument::LastBoundaryBefore(std::size_t row, std::size_t pos) const {
+  std::size_t boundary = rows_[row].start;
+  for (std::size_t p = boundary; p < pos; p += GbkCharLength(text_, p)) boundary = p;
+  return boundary;
+}
+
+std::optional<char32_t> GbkDocument::ForeignAt(std::size_t pos) const {
+  const auto at = std::lower_bound(foreign_.begin(), foreign_.end(), pos,
+                                   [](const ForeignChar& c, std::size_t p) { return c.pos < p; });
+  if (at == foreign_.end() || at->pos != pos) return std::nullopt;
+  return at->code;
+}
+
+ShownChar GbkDocument::CharAt(std::size_t pos) const {
+  ShownChar shown = ShowGbkChar(text_, pos);
+  if (text_[pos] == '?' && !foreign_.empty()) {
+    if (const auto code = ForeignAt(pos)) shown.code = *code;
+  }
+  return shown;
+}
+
+std::size_t GbkDocument::Next(std::size_t pos) const {
+  const std::size_t row = RowOf(pos);
+  const Row& r = rows_[row];
+  if (pos < r.start + r.length) return pos + GbkCharLength(text_, pos);
+  return row + 1 < rows_.size() ? rows_[row + 1].start : pos;
+}
+
+std::size_t GbkDocument::Previous(std::size_t pos) const {
+  if (pos == 0) return 0;
+  const std::size_t row = RowOf(pos);
+  const Row& r = rows_[row];
+  if (pos > r.start) return LastBoundaryBefore(row, pos);
+  if (r.continuation) return LastBoundaryBefore(row - 1, pos);
+  return rows_[row - 1].start + rows_[row - 1].length;
+}
+
+std::size_t GbkDocument::Snap(std::size_t pos) const {
+  const std::size_t row = RowOf(pos);
+  const Row& r = rows_[row];
+  if (pos >= r.start + r.length) return r.start + r.length;
+  std::size_t boundary = r.start;
+  for (std::size_t next; (next = boundary + GbkCharLength(text_, boundary)) <= pos;) boundary = next;
+  return boundary;
+}
+
+std::size_t GbkDocument::LineStart(std::size_t pos) const {
+  std::size_t row = RowOf(pos);
+  while (rows_[row].continuation) --row;
+  return rows_[row].start;
+}
+
+std::size_t GbkDocument::LineEnd(std::size_t pos) const {
+  std::size_t row = RowOf(pos);
+  while (row + 1 < rows_.size() && rows_[row + 1].continuation) ++row;
+  return rows_[row].start + rows_[row].length;
+}
+
+std::optional<ForeignChar> GbkDocument::FirstForeign() const {
+  if (foreign_.empty()) return std::nullopt;
+  return foreign_.front();
+}
+
+GbkDocument::Place GbkDocument::PlaceOf(std::size_t pos) const {
+  const std::size_t row = RowOf(pos);
+  const auto lineStarts = std::count_if(rows_.begin() + 1, rows_.begin() + static_cast<std::ptrdiff_t>(row) + 1,
+                                        [](const Row& r) { return !r.continuation; });
+  std::size_t column = 1;
+  for (std::size_t p = LineStart(pos); p < pos; p += GbkCharLength(text_, p)) ++column;
+  return {static_cast<std::size_t>(lineStarts) + 1, column};
+}
+
+QString GbkDocument::TextOf(std::size_t from, std::size_t to) const {
+  QString text;
+  for (std::size_t pos = from; pos < to;) {
+    const ShownChar shown = CharAt(pos);
+    const auto byte = static_cast<unsigned char>(text_[pos]);
+    const bool control = byte < 0x20 || byte == 0x7F;
+    const char32_t code = control ? byte : shown.code;
+    text.append(QString::fromUcs4(&code, 1));
+    pos += shown.length;
+  }
+  return text;
+}
+
+}  // namespace tessarine
