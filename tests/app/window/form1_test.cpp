@@ -1,0 +1,433 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "app/editor/gbk_memo.h"
+#include "app/form1.h"
+#include "app/message_boxes.h"
+#include "merge/merge_job.h"
+#include "tests/support/fixtures.h"
+
+namespace tessarine {
+namespace {
+
+using testing::DeclarationSpec;
+using testing::MakeDeclaration;
+using testing::ReadBytes;
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+};
+
+// Each box's caption and icon, "Error critical" say.
+QStringList Kinds(const std::vector<SeenBox>& seen) {
+  QStringList kinds;
+  for (const SeenBox& box : seen) {
+    kinds << box.title + (box.icon == QMessageBox::Critical      ? QStringLiteral(" critical")
+                          : box.icon == QMessageBox::Information ? QStringLiteral(" information")
+                                                                 : QStringLiteral(" other"));
+  }
+  return kinds;
+}
+
+// Reads and closes the message boxes that appear from now on, one fresh
+// single-shot per box: a timer does not fire again while its own slot waits
+// in the box's exec().
+void AnswerBoxes(std::vector<SeenBox>* seen) {
+  QTimer::singleShot(0, [seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen->push_back({box->windowTitle(), box->text(), box->icon()});
+    AnswerBoxes(seen);
+    box->button(QMessageBox::Ok)->click();
+  });
+}
+
+// Whether `first` and then `second` occur in `text`.
+bool InOrder(const std::string& text, const char* first, const char* second) {
+  const std::size_t at = text.find(first);
+  return at != std::string::npos && text.find(second, at) != std::string::npos;
+}
+
+QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// How the test answers the next file dialog.
+struct DialogAnswer {
+  QStringList files;      // confirmed, in this order; none: cancel
+  QString filter;         // chosen before confirming, when not empty
+};
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void windowFrame();
+  void layout_data();
+  void layout();
+  void tabOrder();
+  void startShowsUsage();
+  void closeClosesTheWindow();
+
+  void openFirstShowsTheFileWithCrLf();
+  void openSecondMatchingShowsTheMerge();
+  void openOtherPeriodIsRefused();
+  void openSeveralAtOnceTakesThemInOrder();
+  void droppedFilesAreOpened();
+  void missingFirstFileIsReported();
+  void missingSecondFileIsInformation();
+
+  void saveWritesDeclarationAndCompanion();
+  void saveIntoMissingFolderIsReported();
+  void cancelChangesNothing_data();
+  void cancelChangesNothing();
+  void openDialogRemembersConfirmedFilterAndFile();
+
+  void errorReportText_data();
+  void errorReportText();
+
+ private:
+  QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
+  std::string MemoBytes() const { return form_->findChild<GbkMemo*>("Memo1")->Bytes(); }
+  std::string Write(const char* name, const DeclarationSpec& spec) const {
+    return dir_->Write(name, MakeDeclaration(spec));
+  }
+  // Clicks `button`, answers the dialog `dialog` that it shows, and returns
+  // the message boxes that appeared.
+  std::vector<SeenBox> Answer(const char* button, const char* dialog, const DialogAnswer& answer);
+  std::vector<SeenBox> Open(const QStringList& files) {
+    return Answer("OPenFile", "OpenDialog1", {files, {}});
+  }
+  std::vector<SeenBox> Save(const QString& file) {
+    return Answer("SaveFile", "SaveDialog1", {{file}, {}});
+  }
+
+  std::unique_ptr<testing::ScratchDir> dir_;
+  std::unique_ptr<TForm1> form_;
+};
+
+std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
+                                       const DialogAnswer& answer) {
+  std::vector<SeenBox> seen;
+  QFileDialog* shown = form_->findChild<QFileDialog*>(dialog);
+  QTimer::singleShot(0, shown, [&] {
+    if (!answer.filter.isEmpty()) shown->selectNameFilter(answer.filter);
+    if (answer.files.isEmpty()) {
+      shown->reject();
+      return;
+    }
+    // selectFile leaves the file name field alone while it has the focus.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    if (answer.files.size() == 1) {
+      shown->selectFile(answer.files.constFirst());
+    } else {
+      shown->setDirectory(QFileInfo(answer.files.constFirst()).absolutePath());
+      QStringList names;
+      for (const QString& file : answer.files) names << u'"' + QFileInfo(file).fileName() + u'"';
+      shown->selectFile(names.join(u' '));
+    }
+    AnswerBoxes(&seen);
+    static_cast<QDialog*>(shown)->accept();  // public there, and virtual
+  });
+  Button(button)->click();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+void Form1Test::init() {
+  dir_ = std::make_unique<testing::ScratchDir>();
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void Form1Test::cleanup() {
+  form_.reset();
+  dir_.reset();
+}
+
+void Form1Test::windowFrame() {
+  QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Tessarine"));
+  QVERIFY(!form_->windowIcon().isNull());
+  QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348));
+  QCOMPARE(form_->backgroundRole(), QPalette::Button);
+  QVERIFY(form_->autoFillBackground());
+  QVERIFY(form_->font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+  QCOMPARE(form_->font().families().constFirst(), QStringLiteral("MS Sans Serif"));
+  QCOMPARE(form_->font().pixelSize(), 11);
+  QCOMPARE(form_->Job().OpenCount(), 0);
+}
+
+void Form1Test::layout_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("visible");
+
+  QTest::newRow("Memo1") << "Memo1" << QRect(8, 0, 521, 289) << QString() << true;
+  QTest::newRow("Bevel1") << "Bevel1" << QRect(8, 296, 520, 44) << QString() << true;
+  QTest::newRow("OPenFile") << "OPenFile" << QRect(49, 308, 84, 25) << "选择XML文件" << true;
+  QTest::newRow("SaveFile") << "SaveFile" << QRect(234, 308, 84, 25) << "保存XML文件" << true;
+  QTest::newRow("Close") << "Close" << QRect(400, 308, 84, 25) << "关闭" << true;
+  QTest::newRow("changCRC") << "changCRC" << QRect(240, 212, 75, 25) << "修改CRC文件" << false;
+}
+
+void Form1Test::layout() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(bool, visible);
+
+  auto* control = form_->findChild<QWidget*>(name);
+  QVERIFY(control != nullptr);
+  QCOMPARE(control->parentWidget(), form_.get());
+  QCOMPARE(control->geometry(), geometry);
+  QCOMPARE(control->isVisible(), visible);
+  if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
+  form_->resize(900, 700);
+  QCOMPARE(control->geometry(), geometry);
+}
+
+void Form1Test::tabOrder() {
+  const QStringList order = {"OPenFile", "Memo1", "SaveFile", "Close", "changCRC"};
+  QStringList chain;
+  QWidget* first = Button("OPenFile");
+  for (QWidget* w = first; chain.size() < order.size(); w = w->nextInFocusChain()) {
+    if (order.contains(w->objectName()) && !chain.contains(w->objectName())) chain << w->objectName();
+  }
+  QCOMPARE(chain, order);
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QCOMPARE(QApplication::focusWidget(), first);
+
+  auto* bevel = form_->findChild<QFrame*>("Bevel1");
+  QCOMPARE(bevel->frameShadow(), QFrame::Sunken);
+  QVERIFY(!Button("Close")->icon().isNull());
+}
+
+void Form1Test::startShowsUsage() {
+  const QString usage = QString::fromUtf8(
+      "操作步骤：\r\n"
+      "1、点击'打开XML文件'，选择需要合并的XML文件\r\n"
+      "2、加载完成后，点击'保存XML文件'\r\n"
+      "\r\n"
+      "说明：\r\n"
+      "1、如果不点击'保存XML文件'则所有修改不会保存\r\n"
+      "2、在保存XML文件的同时一起保存对应的CRC文件。\r\n"
+      "\r\n");
+  QCOMPARE(QByteArray::fromStdString(MemoBytes()), QStringEncoder("GBK").encode(usage));
+}
+
+void Form1Test::closeClosesTheWindow() {
+  Button("Close")->click();
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(form_->Job().OpenCount(), 0);
+}
+
+void Form1Test::openFirstShowsTheFileWithCrLf() {
+  DeclarationSpec spec;
+  spec.lineBreak = "\n";
+  const std::string path = Write("a.xml", spec);
+
+  QVERIFY(Open({Local(path)}).empty());
+  QCOMPARE(MemoBytes(), MakeDeclaration({}));
+  QCOMPARE(form_->Job().OpenCount(), 1);
+  QCOMPARE(form_->Job().CurrentPath(), path);
+}
+
+void Form1Test::openSecondMatchingShowsTheMerge() {
+  DeclarationSpec second;
+  second.records = {"3", "4"};
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QVERIFY(Open({Local(Write("b.xml", second))}).empty());
+
+  QCOMPARE(form_->Job().OpenCount(), 1);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
+  QVERIFY(MemoBytes().find("RECORDCOUNT=\"4\" CJLX=") != std::string::npos);
+  QCOMPARE(Countrecord(MemoBytes()), 4u);
+  QVERIFY(InOrder(MemoBytes(), "<Record FPDM=\"2\"", "<Record FPDM=\"4\""));
+}
+
+void Form1Test::openOtherPeriodIsRefused() {
+  DeclarationSpec other;
+  other.period = "201902";
+  QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {}))}).empty());
+  const std::string before = MemoBytes();
+  const std::string third = Write("c.xml", other);
+
+  const std::vector<SeenBox> seen = Open({Local(third)});
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third));
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(form_->Job().MergedText(), before);
+}
+
+void Form1Test::openSeveralAtOnceTakesThemInOrder() {
+  DeclarationSpec second;
+  second.records = {"3"};
+  const std::string a = Write("a.xml", {});
+  const std::string b = Write("b.xml", second);
+
+  QVERIFY(Open({Local(b), Local(a)}).empty());
+  QCOMPARE(form_->Job().CurrentPath(), b);  // the first chosen is the reference
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+  QVERIFY(InOrder(MemoBytes(), "<Record FPDM=\"3\"", "<Record FPDM=\"1\""));
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+void Form1Test::droppedFilesAreOpened() {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Local(Write("a.xml", {}))),
+                QUrl::fromLocalFile(Local(Write("b.xml", {})))});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Countrecord(MemoBytes()), 4u);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+void Form1Test::missingFirstFileIsReported() {
+  const std::string before = MemoBytes();
+  const QString missing = Local(dir_->Path("missing.xml"));
+
+  const std::vector<SeenBox> seen = Open({missing});
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY(seen[0].text.contains(missing));
+  QVERIFY(seen[0].text.endsWith(QStringLiteral("directory.")));
+  QCOMPARE(form_->Job().OpenCount(), 0);
+  QCOMPARE(MemoBytes(), before);
+}
+
+void Form1Test::missingSecondFileIsInformation() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const std::string before = MemoBytes();
+  const QString missing = Local(dir_->Path("missing.xml"));
+
+  const std::vector<SeenBox> seen = Open({missing});
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  const QStringList lines = seen[0].text.split(u'\n');
+  QCOMPARE(lines.size(), 4);
+  QCOMPARE(lines[0], QString::fromUtf8("无目标文件被打开！请先新选择！"));
+  QCOMPARE(lines[1], QString());
+  QCOMPARE(lines[2], missing);
+  QVERIFY(!lines[3].isEmpty());
+  QCOMPARE(MemoBytes(), before);
+}
+
+void Form1Test::saveWritesDeclarationAndCompanion() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const std::string declaration = MemoBytes();
+  const std::string saved = dir_->Path("HGJKS201901_123456789012345_JK.XML");
+
+  QVERIFY(Save(Local(saved)).empty());
+  QCOMPARE(ReadBytes(saved), declaration);
+  QCOMPARE(form_->Job().CurrentPath(), saved);
+  const std::string companion = ReadBytes(dir_->Path("HGJKS201901_123456789012345_CRC.XML"));
+  QCOMPARE(MemoBytes(), companion);
+  QVERIFY(companion.rfind(
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<CRC>\r\n"
+              "<FILE NAME=\"HGJKS201901_123456789012345_JK.XML\" CRCVALUE=\"",
+              0) == 0);
+}
+
+void Form1Test::saveIntoMissingFolderIsReported() {
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const std::string before = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen = Save(Local(dir_->Path("none/X_JK.XML")));
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY(seen[0].text.startsWith(QStringLiteral("Cannot create file")));
+  QCOMPARE(form_->Job().CurrentPath(), opened);
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(dir_->Names(), names);
+}
+
+void Form1Test::cancelChangesNothing_data() {
+  QTest::addColumn<QByteArray>("button");
+  QTest::addColumn<QByteArray>("dialog");
+  QTest::newRow("open") << QByteArray("OPenFile") << QByteArray("OpenDialog1");
+  QTest::newRow("save") << QByteArray("SaveFile") << QByteArray("SaveDialog1");
+}
+
+void Form1Test::cancelChangesNothing() {
+  QFETCH(QByteArray, button);
+  QFETCH(QByteArray, dialog);
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const std::string before = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+
+  QVERIFY(Answer(button.constData(), dialog.constData(), {}).empty());
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(form_->Job().CurrentPath(), opened);
+  QCOMPARE(form_->Job().OpenCount(), 1);
+  QCOMPARE(dir_->Names(), names);
+}
+
+void Form1Test::openDialogRemembersConfirmedFilterAndFile() {
+  auto* dialog = form_->findChild<QFileDialog*>("OpenDialog1");
+  const QStringList filters = dialog->nameFilters();
+  QCOMPARE(filters, QStringList({"XML文件(*.xml) (*.XML *.xml)", "txt文件(*.txt) (*.txt *.TXT)",
+                                 "SQL文件(*.sql) (*.sql *.SQL)", "所有文件(*.*) (*)"}));
+  QCOMPARE(dialog->windowTitle(), QStringLiteral("打开文件"));
+  QCOMPARE(dialog->selectedNameFilter(), filters[0]);
+
+  const QString file = Local(Write("a.xml", {}));
+  QVERIFY(Answer("OPenFile", "OpenDialog1", {{file}, filters[3]}).empty());
+  QVERIFY(Answer("OPenFile", "OpenDialog1", {{}, filters[1]}).empty());
+
+  QString shownFilter;
+  QStringList shownFiles;
+  QTimer::singleShot(0, dialog, [&] {
+    shownFilter = dialog->selectedNameFilter();
+    shownFiles = dialog->selectedFiles();
+    dialog->reject();
+  });
+  Button("OPenFile")->click();
+  QCOMPARE(shownFilter, filters[3]);
+  QCOMPARE(shownFiles, QStringList{file});
+}
+
+void Form1Test::errorReportText_data() {
+  QTest::addColumn<QByteArray>("what");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("full stop") << QByteArray("Failed.") << "Failed.";
+  QTest::newRow("exclamation") << QByteArray("Failed!") << "Failed!";
+  QTest::newRow("parenthesis") << QByteArray("Failed (x)") << "Failed (x)";
+  QTest::newRow("comma") << QByteArray("Failed,") << "Failed,";
+  QTest::newRow("letter") << QByteArray("Failed") << "Failed.";
+  QTest::newRow("digit") << QByteArray("code 5") << "code 5.";
+  QTest::newRow("chinese") << QByteArray("失败") << "失败.";
+  QTest::newRow("full-width exclamation") << QByteArray("失败！") << "失败！.";
+  QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void Form1Test::errorReportText() {
+  QFETCH(QByteArray, what);
+  QFETCH(QString, shown);
+  QCOMPARE(ErrorReportText(what.toStdString()), shown);
+}
+
+}  // namespace
+}  // namespace tessarine
+
+QTEST_MAIN(tessarine::Form1Test)
+#include "form1_test.moc"
