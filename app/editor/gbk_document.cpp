@@ -10,14 +10,12 @@ using Row = GbkDocument::Row;
 bool IsBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
 
 // Cuts text[from, end) into rows. `from` starts a row; `end` is either the
-// end of the text or the start of a row that is kept, in which case a line
-// break ending exactly there opens no row of its own.
+// end of the text or, when `rowKeptAtEnd`, the start of a row that is kept, so
+// that a line break ending exactly there opens no row of its own.
 class RowCutter {
  public:
-  enum class After { kTextEnd, kLineStart, kPiece };
-
-  RowCutter(std::string_view text, std::size_t end, After after, std::vector<Row>& out)
-      : text_(text), end_(end), after_(after), out_(out) {}
+  RowCutter(std::string_view text, std::size_t end, bool rowKeptAtEnd, std::vector<Row>& out)
+      : text_(text), end_(end), rowKeptAtEnd_(rowKeptAtEnd), out_(out) {}
 
   void Cut(std::size_t from, bool continuation) {
     StartLine(from, continuation);
@@ -27,22 +25,18 @@ class RowCutter {
         const bool crLf = text_[pos] == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n';
         CloseRow(pos);
         pos += crLf ? 2 : 1;
-        if (pos < end_ || after_ == After::kTextEnd) StartLine(pos, false);
+        if (pos < end_ || !rowKeptAtEnd_) StartLine(pos, false);
         continue;
       }
       if (longLine_) {
         if (pos - rowStart_ >= GbkDocument::kPieceBytes) StartPiece(pos);
-      } else {
-        if (pos - lastPiece_ >= GbkDocument::kPieceBytes) pieces_.push_back(lastPiece_ = pos);
-        if (pos - rowStart_ > GbkDocument::kLongLineBytes) CommitPieces();
+      } else if (pos - lastPiece_ >= GbkDocument::kPieceBytes) {
+        pieces_.push_back(lastPiece_ = pos);
       }
       pos += GbkCharLength(text_, pos);
+      if (!longLine_ && pos - rowStart_ > GbkDocument::kLongLineBytes) CommitPieces();
     }
-    if (!open_) return;
-    // A kept piece after `end` means this line is long even if the part cut
-    // here is short.
-    if (after_ == After::kPiece && !longLine_) CommitPieces();
-    CloseRow(end_);
+    if (open_) CloseRow(end_);
   }
 
  private:
@@ -72,7 +66,7 @@ class RowCutter {
 
   std::string_view text_;
   std::size_t end_;
-  After after_;
+  bool rowKeptAtEnd_;
   std::vector<Row>& out_;
   std::size_t rowStart_ = 0;
   std::size_t lastPiece_ = 0;
@@ -95,19 +89,19 @@ void GbkDocument::SetBytes(std::string bytes) {
   text_ = std::move(bytes);
   foreign_.clear();
   rows_.clear();
-  RowCutter(text_, text_.size(), RowCutter::After::kTextEnd, rows_).Cut(0, false);
+  RowCutter(text_, text_.size(), false, rows_).Cut(0, false);
   rows_.shrink_to_fit();
   widestRow_ = WidestOf(rows_.begin(), rows_.end());
 }
 
 void GbkDocument::Replace(std::size_t from, std::size_t to, std::string_view bytes) {
-  // The rows around the edit are cut again: one before it, since a CR there
-  // may now meet an LF, and one after it, so that the cut ends on a row
-  // start that is untouched.
+  // The rows holding the edit are cut again, and the row before an edit at a
+  // row start, since its CR may now meet an LF. The cut ends where the next
+  // row starts: the bytes from `to` up to there are whole characters, so
+  // the row starts after them stay as they are.
   std::size_t firstRow = RowOf(from);
   if (firstRow > 0 && rows_[firstRow].start == from) --firstRow;
-  std::size_t lastRow = RowOf(to);
-  if (lastRow + 1 < rows_.size()) ++lastRow;
+  const std::size_t lastRow = RowOf(to);
 
   text_.replace(from, to - from, bytes);
   const std::size_t added = bytes.size();
@@ -133,12 +127,8 @@ void GbkDocument::Replace(std::size_t from, std::size_t to, const EncodedText& t
 void GbkDocument::Recut(std::size_t firstRow, std::size_t lastRow) {
   const bool rowKeptAfter = lastRow + 1 < rows_.size();
   const std::size_t end = rowKeptAfter ? rows_[lastRow + 1].start : text_.size();
-  using After = RowCutter::After;
-  const After after = !rowKeptAfter ? After::kTextEnd
-                      : rows_[lastRow + 1].continuation ? After::kPiece
-                                                        : After::kLineStart;
   std::vector<Row> cut;
-  RowCutter(text_, end, after, cut).Cut(rows_[firstRow].start, rows_[firstRow].continuation);
+  RowCutter(text_, end, rowKeptAfter, cut).Cut(rows_[firstRow].start, rows_[firstRow].continuation);
   widestRow_ = std::max(widestRow_, WidestOf(cut.begin(), cut.end()));
 
   const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(firstRow);
