@@ -1,0 +1,191 @@
+// Opens two to four files through the merge job and through the reference,
+// and stops at the first open on which they disagree.
+//
+// Input: the first file's bytes, then for each later file the separator
+// "@@FILE@@" and a part whose first byte says how that file is made:
+//   0 (mod 4)  the rest of the part is the file;
+//   1          the first file changed by the edit script in the rest;
+//   2          the file before it changed by that script;
+//   3          a file that cannot be read.
+// An empty part is a copy of the first file, and an input without separator
+// opens its one file twice, so that a single declaration already merges.
+// Each edit of a script: position (2 bytes, little-endian, taken modulo the
+// length + 1), bytes to delete (1), bytes to insert (1), the inserted bytes.
+#include <QTemporaryDir>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/console_services.h"
+#include "fuzz/check.h"
+#include "merge/merge_job.h"
+#include "tests/reference/reference.h"
+
+namespace tessarine::fuzz {
+namespace {
+
+constexpr std::string_view kSeparator = "@@FILE@@";
+constexpr std::size_t kMostFiles = 4;
+
+using FileBytes = std::optional<std::string>;  // nothing: a file that cannot be read
+
+std::vector<std::string_view> SplitParts(std::string_view input) {
+  std::vector<std::string_view> parts;
+  while (parts.size() + 1 < kMostFiles) {
+    const std::size_t at = input.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    parts.push_back(input.substr(0, at));
+    input.remove_prefix(at + kSeparator.size());
+  }
+  parts.push_back(input);
+  return parts;
+}
+
+std::uint8_t TakeByte(std::string_view& script) {
+  const auto b = static_cast<std::uint8_t>(script.front());
+  script.remove_prefix(1);
+  return b;
+}
+
+std::string Edited(std::string text, std::string_view script) {
+  while (script.size() >= 4) {
+    const std::size_t low = TakeByte(script);
+    const std::size_t at = (low | std::size_t{TakeByte(script)} << 8) % (text.size() + 1);
+    const std::size_t deleted = TakeByte(script);
+    const std::size_t inserted = std::min<std::size_t>(TakeByte(script), script.size());
+    text.erase(at, deleted);
+    text.insert(at, script.substr(0, inserted));
+    script.remove_prefix(inserted);
+  }
+  return text;
+}
+
+std::vector<FileBytes> PlanFiles(std::string_view input) {
+  std::vector<std::string_view> parts = SplitParts(input);
+  if (parts.size() == 1) parts.push_back({});
+  const std::string first(parts.front());
+  std::vector<FileBytes> files{first};
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    if (part.empty()) {
+      files.push_back(first);
+      continue;
+    }
+    const std::uint8_t kind = TakeByte(part);
+    const FileBytes& before = files.back();
+    switch (kind % 4) {
+      case 0: files.push_back(std::string(part)); break;
+      case 1: files.push_back(Edited(first, part)); break;
+      case 2: files.push_back(Edited(before.value_or(first), part)); break;
+      default: files.push_back(std::nullopt); break;
+    }
+  }
+  return files;
+}
+
+// The files live in memory-backed storage where there is one: the harness
+// writes them for every input.
+class ScratchFolder {
+ public:
+  ScratchFolder() : dir_(QDir("/dev/shm").exists() ? "/dev/shm/tessarine-fuzz-XXXXXX" : QString()) {
+    if (!dir_.isValid()) std::abort();
+  }
+  std::string Write(std::size_t index, const std::string& bytes) const {
+    const std::string path = Path("file" + std::to_string(index) + ".xml");
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string UnreadablePath() const { return Path("absent.xml"); }
+
+ private:
+  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+  QTemporaryDir dir_;
+};
+
+struct Shown {
+  bool error;
+  std::string text;
+  std::string path;
+};
+
+class RecordingMessages : public MessageSink {
+ public:
+  void ShowError(std::string_view text, std::string_view path, std::string_view) override {
+    shown.push_back({true, std::string(text), std::string(path)});
+  }
+  void ShowInformation(std::string_view text, std::string_view path, std::string_view) override {
+    shown.push_back({false, std::string(text), std::string(path)});
+  }
+  std::vector<Shown> shown;
+};
+
+// A product merge job with its editor and messages.
+struct ProductJob {
+  ConsoleEditor editor;
+  RecordingMessages messages;
+  MergeJob job{editor, messages};
+};
+
+void ExpectSameState(const ProductJob& product, const reference::ReferenceMerge& expected,
+                     std::string_view expectedCurrentPath) {
+  ExpectSame("merged text", product.job.MergedText(), expected.MergedText());
+  ExpectSame("editor text", product.editor.GetText(), expected.EditorText());
+  ExpectSame("taxpayer key", product.job.TaxpayerKey(), expected.TaxpayerKey());
+  ExpectSame("schema key", product.job.SchemaKey(), expected.SchemaKey());
+  ExpectSame("period key", product.job.PeriodKey(), expected.PeriodKey());
+  ExpectSame("open count", product.job.OpenCount(), expected.OpenCount());
+  ExpectSame("current path", product.job.CurrentPath(), expectedCurrentPath);
+}
+
+void ExpectSameMessage(const Shown& shown, const reference::OpenOutcome& expected, std::string_view path) {
+  ExpectSame("message", shown.text, expected.message);
+  ExpectSame("message is an error", shown.error, expected.isError);
+  ExpectSame("message path", shown.path, path);
+}
+
+}  // namespace
+}  // namespace tessarine::fuzz
+
+using namespace tessarine;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::ScratchFolder folder;
+  const std::vector<fuzz::FileBytes> files =
+      fuzz::PlanFiles(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  fuzz::ProductJob oneByOne;
+  reference::ReferenceMerge expected;
+  std::vector<std::string> opened;
+  std::vector<reference::OpenOutcome> outcomes;
+  std::string referencePath;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // The product raises for a first file it cannot load; that is not a merge.
+    if (!files[i] && expected.OpenCount() == 0) continue;
+    const std::string path = files[i] ? folder.Write(i, *files[i]) : folder.UnreadablePath();
+    const std::size_t shownBefore = oneByOne.messages.shown.size();
+    const bool hadReference = expected.OpenCount() != 0;
+    const reference::OpenOutcome outcome = files[i] ? expected.Open(*files[i]) : expected.OpenUnreadable();
+    const bool taken = oneByOne.job.Open(path);
+    if (!hadReference && outcome.taken) referencePath = path;
+
+    fuzz::ExpectSame("file taken", taken, outcome.taken);
+    fuzz::ExpectSame("messages shown", static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore),
+                     outcome.taken ? 0 : 1);
+    if (!outcome.taken) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
+    fuzz::ExpectSameState(oneByOne, expected, referencePath);
+    opened.push_back(path);
+    outcomes.push_back(outcome);
+  }
+
+  // The same files in one batch: the state carried between merges must not
+  // depend on the editor being updated after each.
+  fuzz::ProductJob batch;
+  std::int64_t refused = 0;
+  for (const reference::OpenOutcome& outcome : outcomes) refused += outcome.taken ? 0 : 1;
+  fuzz::ExpectSame("files refused in a batch", batch.job.OpenAll(opened), refused);
+  fuzz::ExpectSameState(batch, expected, referencePath);
+  return 0;
+}

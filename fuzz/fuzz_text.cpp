@@ -1,0 +1,83 @@
+// The text primitives and the header keys against the reference, with
+// positions and counts taken from the input: mostly near the text, sometimes
+// anywhere in the 64-bit range.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/check.h"
+#include "merge/merge_job.h"
+#include "merge/text.h"
+#include "tests/reference/reference.h"
+
+namespace tessarine::fuzz {
+namespace {
+
+// How far outside the text the near positions reach.
+constexpr Position kMargin = 4;
+
+// A position drawn before the text is known: a raw value from the input,
+// placed near the text once its length is known, or kept as it is.
+struct PositionDraw {
+  bool anywhere;
+  std::int64_t raw;
+
+  static PositionDraw From(FuzzedDataProvider& data) {
+    return {data.ConsumeBool() && data.ConsumeBool(), data.ConsumeIntegral<std::int64_t>()};
+  }
+  Position For(std::size_t length) const {
+    if (anywhere) return raw;
+    const auto span = static_cast<std::uint64_t>(length) + 2 * kMargin + 1;
+    return static_cast<Position>(static_cast<std::uint64_t>(raw) % span) - kMargin;
+  }
+};
+
+void CheckFindAndSubstring(std::string_view pattern, std::string_view text, Position start, Position count) {
+  ExpectSame("Find", Find(pattern, text), reference::Find(pattern, text));
+  const std::string_view part = Substring(text, start, count);
+  ExpectSame("Substring", part, reference::Substring(text, start, count));
+  // A pattern cut from the text itself is found far more often.
+  ExpectSame("Find of a part", Find(part, text), reference::Find(part, text));
+}
+
+void CheckCuts(std::string_view text, std::uint64_t rawSearchFrom) {
+  ExpectSame("CutHead", CutHead(text), reference::CutHead(text));
+  ExpectSame("CutBottom", CutBottom(text), reference::CutBottom(text));
+  // Any offset up to the first "</Records>" keeps the caller's promise; with
+  // none, any offset does.
+  const Position closing = reference::Find("</Records>", text);
+  const std::uint64_t limit = closing == 0 ? text.size() + kMargin : static_cast<std::uint64_t>(closing - 1);
+  const std::size_t searchFrom = rawSearchFrom % (limit + 1);
+  ExpectSame("CutBottom from a valid offset", CutBottom(text, searchFrom), reference::CutBottom(text));
+  ExpectSame("Countrecord", Countrecord(text), reference::Countrecord(text));
+}
+
+void CheckKeys(std::string_view text) {
+  ExpectSame("GetTaxpayerId", GetTaxpayerId(text), reference::GetTaxpayerId(text));
+  ExpectSame("GetSchemaName", GetSchemaName(text), reference::GetSchemaName(text));
+  ExpectSame("GetPeriod", GetPeriod(text), reference::GetPeriod(text));
+  ExpectSame("TrimBlanks", TrimBlanks(text), reference::TrimBlanks(text));
+  ExpectSame("is a declaration", DeclarationFault(text).empty(), reference::IsDeclaration(text));
+}
+
+}  // namespace
+}  // namespace tessarine::fuzz
+
+using namespace tessarine;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const auto start = fuzz::PositionDraw::From(input);
+  const auto count = fuzz::PositionDraw::From(input);
+  const auto rawSearchFrom = input.ConsumeIntegral<std::uint64_t>();
+  const auto number = input.ConsumeIntegral<std::uint64_t>();
+  const std::string pattern = input.ConsumeRandomLengthString(32);
+  const std::string text = input.ConsumeRemainingBytesAsString();
+
+  fuzz::CheckFindAndSubstring(pattern, text, start.For(text.size()), count.For(text.size()));
+  fuzz::CheckCuts(text, rawSearchFrom);
+  fuzz::CheckKeys(text);
+  fuzz::ExpectSame("DecimalText", DecimalText(number), reference::DecimalText(number));
+  return 0;
+}

@@ -1,0 +1,232 @@
+#include "tests/reference/reference.h"
+
+namespace tessarine::reference {
+
+namespace {
+
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kEndOfFile = 0x1A;
+
+constexpr const char* kOtherTaxpayer = "所选择的XML和上次的不是同一个企业！";
+constexpr const char* kOtherSchema = "所选择的XML的抵扣发票种类不同！";
+constexpr const char* kOtherPeriod = "所选择的XML的所属时期不同！";
+constexpr const char* kNotADeclaration = "所选择的XML不是有效的申报文件！";
+constexpr const char* kNoFileOpened = "无目标文件被打开！请先新选择！";
+
+Position Length(std::string_view text) { return static_cast<Position>(text.size()); }
+
+unsigned char ByteAt(std::string_view text, Position zeroBased) {
+  return static_cast<unsigned char>(text[static_cast<std::size_t>(zeroBased)]);
+}
+
+bool MatchesAt(std::string_view pattern, std::string_view text, Position zeroBased) {
+  for (Position j = 0; j < Length(pattern); ++j) {
+    if (ByteAt(text, zeroBased + j) != ByteAt(pattern, j)) return false;
+  }
+  return true;
+}
+
+bool IsBlank(unsigned char b) { return b <= 0x20; }
+
+std::string CutKey(std::string_view text, std::string_view startMarker, Position k,
+                   std::string_view endMarker) {
+  const Position p = Find(startMarker, text);
+  const Position e = Find(endMarker, text);
+  return Substring(text, p + k, e - p - k);
+}
+
+// Both markers are present and `second` does not come before `first`.
+bool InOrder(std::string_view text, std::string_view first, std::string_view second) {
+  const Position a = Find(first, text);
+  const Position b = Find(second, text);
+  return a != 0 && b != 0 && b >= a;
+}
+
+OpenOutcome Taken() { return {true, "", false}; }
+OpenOutcome RefusedWith(const char* message) { return {false, message, true}; }
+
+}  // namespace
+
+Position Find(std::string_view pattern, std::string_view text) {
+  const Position m = Length(pattern);
+  const Position n = Length(text);
+  if (m == 0 || n == 0 || m > n) return 0;
+  for (Position i = 1; i <= n - m + 1; ++i) {
+    if (MatchesAt(pattern, text, i - 1)) return i;
+  }
+  return 0;
+}
+
+std::string Substring(std::string_view text, Position start, Position count) {
+  const Position length = Length(text);
+  if (length == 0) return "";
+  Position s = 0;
+  if (start >= 1) s = start - 1;  // written so that the lowest start cannot overflow
+  if (s >= length) return "";
+  if (count < 0) return "";
+  if (count > length - s) count = length - s;
+  std::string out;
+  for (Position i = 0; i < count; ++i) out += text[static_cast<std::size_t>(s + i)];
+  return out;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  Position first = 0;
+  Position last = Length(text) - 1;
+  while (first <= last && IsBlank(ByteAt(text, first))) ++first;
+  while (last >= first && IsBlank(ByteAt(text, last))) --last;
+  return Substring(text, first + 1, last - first + 1);
+}
+
+std::string DecimalText(std::uint64_t n) {
+  std::string reversed;
+  do {
+    reversed += static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return std::string(reversed.rbegin(), reversed.rend());
+}
+
+std::string GetTaxpayerId(std::string_view text) {
+  return CutKey(text, "TAXPAYER SWSBH=", 16, "\" NSRMC");
+}
+
+std::string GetSchemaName(std::string_view text) {
+  return CutKey(text, "SCHEMA NAME=", 13, "\" CHSNAME");
+}
+
+std::string GetPeriod(std::string_view text) { return CutKey(text, "\" SSSQ=\"", 8, "\" CRC="); }
+
+std::string ConvertLineBreaks(std::string_view bytes) {
+  const Position n = Length(bytes);
+  std::string out;
+  Position i = 0;
+  while (i < n) {
+    const unsigned char b = ByteAt(bytes, i);
+    if (b == kCr) {
+      out += "\r\n";
+      i += (i + 1 < n && ByteAt(bytes, i + 1) == kLf) ? 2 : 1;
+    } else if (b == kLf) {
+      out += "\r\n";
+      i += 1;
+    } else if (b >= 0x81 && b <= 0xFE) {
+      out += static_cast<char>(b);
+      if (i + 1 < n) out += bytes[static_cast<std::size_t>(i + 1)];
+      i += 2;
+    } else {
+      out += static_cast<char>(b);
+      i += 1;
+    }
+  }
+  return out;
+}
+
+std::string JoinLines(std::string_view bytes) {
+  std::string beforeEnd;
+  for (Position i = 0; i < Length(bytes) && ByteAt(bytes, i) != kEndOfFile; ++i) {
+    beforeEnd += bytes[static_cast<std::size_t>(i)];
+  }
+  std::string out;
+  for (Position i = 0; i < Length(beforeEnd); ++i) {
+    const unsigned char b = ByteAt(beforeEnd, i);
+    if (b == kCr) continue;
+    if (b == kLf && i > 0 && ByteAt(beforeEnd, i - 1) == kCr) continue;
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+std::string CutHead(std::string_view text) {
+  const Position p = Find("<Records>", text);
+  return Substring(text, p + 9, Length(text) - p - 8);
+}
+
+std::string CutBottom(std::string_view text) {
+  const Position p = Find("</Records>", text);
+  return Substring(text, 1, p - 1);
+}
+
+std::uint64_t Countrecord(std::string_view text) {
+  const std::string_view marker = "Record ";
+  std::uint64_t n = 0;
+  Position i = 0;
+  while (i + Length(marker) <= Length(text)) {
+    if (MatchesAt(marker, text, i)) {
+      ++n;
+      i += Length(marker);
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
+bool IsDeclaration(std::string_view text) {
+  for (const char* marker : {"TAXPAYER SWSBH=", "\" NSRMC", "SCHEMA NAME=", "\" CHSNAME",
+                             "\" SSSQ=\"", "\" CRC="}) {
+    if (Find(marker, text) == 0) return false;
+  }
+  return InOrder(text, "<Records>", "</Records>") && InOrder(text, "RECORDCOUNT=", "CJLX=");
+}
+
+std::string CompanionPath(std::string_view savedPath) {
+  const Position length = Length(savedPath);
+  Position nameStart = 0;
+  for (Position i = 0; i < length; ++i) {
+    if (savedPath[static_cast<std::size_t>(i)] == '/') nameStart = i + 1;
+  }
+  Position cut = nameStart;
+  if (length - nameStart > 6) {
+    cut = length - 6;
+    while (cut > nameStart && ByteAt(savedPath, cut) >= 0x80 && ByteAt(savedPath, cut) <= 0xBF) --cut;
+  }
+  return Substring(savedPath, 1, cut) + "CRC.XML";
+}
+
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+  crc = ~crc;
+  for (Position i = 0; i < Length(bytes); ++i) {
+    crc ^= ByteAt(bytes, i);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+OpenOutcome ReferenceMerge::Open(std::string_view fileBytes) {
+  return openCount_ == 0 ? LoadReference(fileBytes) : Merge(fileBytes);
+}
+
+OpenOutcome ReferenceMerge::OpenUnreadable() { return {false, kNoFileOpened, false}; }
+
+OpenOutcome ReferenceMerge::LoadReference(std::string_view fileBytes) {
+  const std::string text = ConvertLineBreaks(fileBytes);
+  if (!IsDeclaration(text)) return RefusedWith(kNotADeclaration);
+  mergedText_ = text;
+  editorText_ = text;
+  taxpayerKey_ = TrimBlanks(GetTaxpayerId(text));
+  schemaKey_ = TrimBlanks(GetSchemaName(text));
+  periodKey_ = TrimBlanks(GetPeriod(text));
+  openCount_ = 1;
+  return Taken();
+}
+
+OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
+  const std::string text = JoinLines(fileBytes);
+  if (!IsDeclaration(text)) return RefusedWith(kNotADeclaration);
+  if (TrimBlanks(GetTaxpayerId(text)) != taxpayerKey_) return RefusedWith(kOtherTaxpayer);
+  if (TrimBlanks(GetSchemaName(text)) != schemaKey_) return RefusedWith(kOtherSchema);
+  if (TrimBlanks(GetPeriod(text)) != periodKey_) return RefusedWith(kOtherPeriod);
+
+  const std::string m = CutBottom(mergedText_) + CutHead(text);
+  const Position p = Find("RECORDCOUNT=", m);
+  const Position q = Find("CJLX=", m);
+  if (p == 0 || q == 0 || q < p) return RefusedWith(kNotADeclaration);
+  const std::uint64_t n = Countrecord(m);
+  mergedText_ = Substring(m, 1, p - 1) + "RECORDCOUNT=\"" + DecimalText(n) + "\" " +
+                Substring(m, q, Length(m) - q + 1);
+  editorText_ = mergedText_;
+  return Taken();
+}
+
+}  // namespace tessarine::reference

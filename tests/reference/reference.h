@@ -1,0 +1,76 @@
+// A slow, literal model of the declaration rules, written byte by byte and
+// sharing no code with merge/ or crc/, so that the product's fast paths can
+// be checked against it (by the fuzz harnesses and the regression tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessarine::reference {
+
+using Position = std::int64_t;
+
+// 1-based position of the first `pattern` in `text`; 0 for none, an empty
+// pattern or text, or a pattern longer than the text.
+Position Find(std::string_view pattern, std::string_view text);
+// `count` bytes from 1-based `start`, clamped as the product's Substring.
+std::string Substring(std::string_view text, Position start, Position count);
+// Without the bytes 0x00..0x20 at either end.
+std::string TrimBlanks(std::string_view text);
+std::string DecimalText(std::uint64_t n);
+
+std::string GetTaxpayerId(std::string_view text);
+std::string GetSchemaName(std::string_view text);
+std::string GetPeriod(std::string_view text);
+
+// The editor load and the joined read of a file's bytes.
+std::string ConvertLineBreaks(std::string_view bytes);
+std::string JoinLines(std::string_view bytes);
+
+std::string CutHead(std::string_view text);
+std::string CutBottom(std::string_view text);
+std::uint64_t Countrecord(std::string_view text);
+// Every key marker is present, "<Records>" comes before "</Records>" and
+// "RECORDCOUNT=" before "CJLX=".
+bool IsDeclaration(std::string_view text);
+
+std::string CompanionPath(std::string_view savedPath);
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
+
+// What one open did. `message` is empty when the file was taken; a refusal
+// is an error message except for an unreadable file's information message.
+struct OpenOutcome {
+  bool taken = false;
+  std::string message;
+  bool isError = false;
+};
+
+// The merge job on file bytes instead of paths. The editor text is what the
+// editor would show: it starts empty and only a taken file changes it.
+class ReferenceMerge {
+ public:
+  OpenOutcome Open(std::string_view fileBytes);
+  // A later file that cannot be read.
+  OpenOutcome OpenUnreadable();
+
+  std::int32_t OpenCount() const { return openCount_; }
+  const std::string& MergedText() const { return mergedText_; }
+  const std::string& EditorText() const { return editorText_; }
+  const std::string& TaxpayerKey() const { return taxpayerKey_; }
+  const std::string& SchemaKey() const { return schemaKey_; }
+  const std::string& PeriodKey() const { return periodKey_; }
+
+ private:
+  OpenOutcome LoadReference(std::string_view fileBytes);
+  OpenOutcome Merge(std::string_view fileBytes);
+
+  std::int32_t openCount_ = 0;
+  std::string mergedText_;
+  std::string editorText_;
+  std::string taxpayerKey_;
+  std::string schemaKey_;
+  std::string periodKey_;
+};
+
+}  // namespace tessarine::reference

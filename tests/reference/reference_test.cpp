@@ -1,0 +1,132 @@
+// The reference is only worth checking against when it is right itself:
+// these cases are worked out by hand from the rules.
+#include "tests/reference/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tessarine::reference {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr Position kLowest = std::numeric_limits<Position>::min();
+constexpr Position kHighest = std::numeric_limits<Position>::max();
+
+TEST(ReferenceText, FindAndSubstringClampAsTheRulesSay) {
+  EXPECT_EQ(Find("ab", "xxabab"), 3);
+  EXPECT_EQ(Find("", "abc"), 0);
+  EXPECT_EQ(Find("abcd", "abc"), 0);
+  EXPECT_EQ(Find("\0"s, "a\0"s), 2);
+
+  EXPECT_EQ(Substring("abcdef", 3, 2), "cd");
+  EXPECT_EQ(Substring("abcdef", -5, 3), "abc") << "the count is not shortened";
+  EXPECT_EQ(Substring("abcdef", 6, 100), "f");
+  EXPECT_EQ(Substring("abcdef", 7, 1), "");
+  EXPECT_EQ(Substring("abcdef", 2, -1), "");
+  EXPECT_EQ(Substring("abcdef", kLowest, kHighest), "abcdef");
+  EXPECT_EQ(Substring("abcdef", kHighest, kHighest), "");
+}
+
+TEST(ReferenceText, TrimAndDecimal) {
+  EXPECT_EQ(TrimBlanks("\r\n a b\t\0"s), "a b");
+  EXPECT_EQ(TrimBlanks(" \x01 "), "");
+  EXPECT_EQ(TrimBlanks("\x80x\x7F"), "\x80x\x7F");
+  EXPECT_EQ(DecimalText(0), "0");
+  EXPECT_EQ(DecimalText(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+}
+
+TEST(ReferenceText, KeysFollowTheFormulaEvenWhenMarkersAreMisplaced) {
+  EXPECT_EQ(GetTaxpayerId("<TAXPAYER SWSBH=\" 1 \" NSRMC=\"x\">"), " 1 ");
+  EXPECT_EQ(GetTaxpayerId("0123456789abcdefghij\" NSRMC"), "fghij");
+  EXPECT_EQ(GetSchemaName("SCHEMA NAME=\"S\" CHSNAME"), "S");
+  EXPECT_EQ(GetPeriod("x\" SSSQ=\"201901\" CRC=\"0\""), "201901");
+  EXPECT_EQ(GetPeriod("\" CRC= \" SSSQ=\"201901"), "");
+}
+
+TEST(ReferenceReaders, EditorLoadAndJoinedRead) {
+  EXPECT_EQ(ConvertLineBreaks("a\r\nb\nc\rd\n\re"), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+  EXPECT_EQ(ConvertLineBreaks("\xB0\r\n\xB0\xA1\n\xFE"), "\xB0\r\r\n\xB0\xA1\r\n\xFE");
+  EXPECT_EQ(ConvertLineBreaks("\x80\n\xFF\r"), "\x80\r\n\xFF\r\n");
+  EXPECT_EQ(JoinLines("a\r\r\nb\n\rc\x1A\r\nd"), "ab\nc");
+  EXPECT_EQ(JoinLines("\n\r\n"), "\n");
+}
+
+TEST(ReferenceMergeText, CutsCountAndDeclarationCheck) {
+  EXPECT_EQ(CutHead("ab<Records>cd<Records>"), "cd<Records>");
+  EXPECT_EQ(CutHead("0123456789abc"), "89abc") << "no marker: from byte 9 on";
+  EXPECT_EQ(CutBottom("ab</Records>cd</Records>"), "ab");
+  EXPECT_EQ(CutBottom("abc"), "");
+  EXPECT_EQ(Countrecord("Record Record<Record\n Records Record "), 2u);
+
+  const std::string keys = "TAXPAYER SWSBH=\" NSRMC SCHEMA NAME=\" CHSNAME\" SSSQ=\"\" CRC=";
+  EXPECT_TRUE(IsDeclaration(keys + "RECORDCOUNT=CJLX=<Records></Records>"));
+  EXPECT_TRUE(IsDeclaration(keys + "<Records></Records>RECORDCOUNT=CJLX="));
+  EXPECT_FALSE(IsDeclaration(keys + "CJLX=RECORDCOUNT=CJLX=<Records></Records>"));
+  EXPECT_FALSE(IsDeclaration(keys + "RECORDCOUNT=CJLX=</Records><Records></Records>"));
+  EXPECT_FALSE(IsDeclaration("TAXPAYER SWSBH=\" NSRMC SCHEMA NAME=\" CHSNAME\" SSSQ=\"RECORDCOUNT=CJLX=<Records></Records>"));
+}
+
+TEST(ReferenceCompanion, PathAndCrc) {
+  EXPECT_EQ(CompanionPath("/data/X_JK.XML"), "/data/X_CRC.XML");
+  EXPECT_EQ(CompanionPath("/data/abcdef"), "/data/CRC.XML");
+  EXPECT_EQ(CompanionPath("/a.b/c"), "/a.b/CRC.XML");
+  EXPECT_EQ(CompanionPath("/data/\xE5\x90\x88\xE5\xB9\xB6.xml"), "/data/\xE5\x90\x88" "CRC.XML");
+  EXPECT_EQ(CompanionPath(""), "CRC.XML");
+
+  EXPECT_EQ(Crc32(0, "123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32(Crc32(0, "1234"), "56789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32(0, ""), 0u);
+}
+
+// A declaration whose header and records are given.
+std::string Declaration(std::string_view taxpayer, std::string_view head, std::string_view records) {
+  return "<TAXPAYER SWSBH=\"" + std::string(taxpayer) +
+         "\" NSRMC=\"n\"><SCHEMA NAME=\"S\" CHSNAME=\"c\" SSSQ=\"201901\" CRC=\"0\"/>" + std::string(head) +
+         "<Records>" + std::string(records) + "</Records></TAXPAYER>";
+}
+
+TEST(ReferenceMergeJob, LoadsMergesAndRefusesAsTheRulesSay) {
+  ReferenceMerge merge;
+  EXPECT_EQ(merge.Open("no markers").message, "所选择的XML不是有效的申报文件！");
+  EXPECT_EQ(merge.OpenCount(), 0);
+  EXPECT_EQ(merge.EditorText(), "");
+
+  const std::string first = Declaration(" 1 ", "<H RECORDCOUNT=\"1\" CJLX=\"1\"/>\n", "<Record a/>\n");
+  ASSERT_TRUE(merge.Open(first).taken);
+  EXPECT_EQ(merge.MergedText(), ConvertLineBreaks(first));
+  EXPECT_EQ(merge.TaxpayerKey(), "1");
+  EXPECT_EQ(merge.OpenCount(), 1);
+
+  ASSERT_TRUE(merge.Open(Declaration("1", "<H RECORDCOUNT=\"9\" X CJLX=\"1\"/>", "<Record b/>\r\n<Record c/>\r\n")).taken);
+  EXPECT_EQ(merge.MergedText(),
+            "<TAXPAYER SWSBH=\" 1 \" NSRMC=\"n\"><SCHEMA NAME=\"S\" CHSNAME=\"c\" SSSQ=\"201901\" CRC=\"0\"/>"
+            "<H RECORDCOUNT=\"3\" CJLX=\"1\"/>\r\n<Records><Record a/>\r\n<Record b/><Record c/></Records></TAXPAYER>");
+  EXPECT_EQ(merge.EditorText(), merge.MergedText());
+  EXPECT_EQ(merge.OpenCount(), 1) << "only the reference counts";
+
+  const std::string before = merge.MergedText();
+  EXPECT_EQ(merge.Open(Declaration("2", "RECORDCOUNT=CJLX=", "")).message, "所选择的XML和上次的不是同一个企业！");
+  const OpenOutcome unreadable = merge.OpenUnreadable();
+  EXPECT_FALSE(unreadable.taken);
+  EXPECT_FALSE(unreadable.isError);
+  EXPECT_EQ(unreadable.message, "无目标文件被打开！请先新选择！");
+  EXPECT_EQ(merge.MergedText(), before);
+}
+
+TEST(ReferenceMergeJob, RefusesASpliceThatLosesTheRecordCount) {
+  ReferenceMerge merge;
+  // The count attribute after "</Records>" is cut off by the splice, and the
+  // new file's stands before its "<Records>", so neither survives.
+  ASSERT_TRUE(merge.Open(Declaration("1", "", "") + "RECORDCOUNT=CJLX=").taken);
+  const std::string before = merge.MergedText();
+  const OpenOutcome outcome = merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", ""));
+  EXPECT_FALSE(outcome.taken);
+  EXPECT_TRUE(outcome.isError);
+  EXPECT_EQ(outcome.message, "所选择的XML不是有效的申报文件！");
+  EXPECT_EQ(merge.MergedText(), before);
+}
+
+}  // namespace
+}  // namespace tessarine::reference
