@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -27,6 +28,7 @@ struct SeenBox {
   QString title;
   QString text;
   QMessageBox::Icon icon;
+  QPoint offCentre;  // from the middle of the screen
 };
 
 // Each box's caption and icon, "Error critical" say.
@@ -47,7 +49,8 @@ void AnswerBoxes(std::vector<SeenBox>* seen) {
   QTimer::singleShot(0, [seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    seen->push_back({box->windowTitle(), box->text(), box->icon()});
+    seen->push_back({box->windowTitle(), box->text(), box->icon(),
+                     box->geometry().center() - box->screen()->geometry().center()});
     AnswerBoxes(seen);
     box->button(QMessageBox::Ok)->click();
   });
@@ -269,6 +272,7 @@ void Form1Test::openOtherPeriodIsRefused() {
 
   const std::vector<SeenBox> seen = Open({Local(third)});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QVERIFY2(seen[0].offCentre.manhattanLength() <= 2, "the box is centred on the screen");
   QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
