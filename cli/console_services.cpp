@@ -1,8 +1,11 @@
 #include "cli/console_services.h"
 
+#include "merge/byte_buffer.h"
 #include "merge/file_io.h"
 
 namespace tessarine {
+
+void ConsoleEditor::SetText(std::string_view text) { text_ = CopyBytes(text); }
 
 void ConsoleEditor::AddLine(std::string_view line) {
   text_ += line;

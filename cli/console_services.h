@@ -12,7 +12,7 @@ namespace tessarine {
 class ConsoleEditor : public EditorText {
  public:
   std::string GetText() const override { return text_; }
-  void SetText(std::string text) override { text_ = std::move(text); }
+  void SetText(std::string_view text) override;
   void Clear() override { text_.clear(); }
   void AddLine(std::string_view line) override;
   void Save(const std::string& path) override;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+
+#include "merge/byte_buffer.h"
 #include <vector>
 
 namespace tessarine {
@@ -25,9 +27,13 @@ std::string ReadWholeFile(const std::string& path) {
   // Sized once from the file, but read to the end whatever the size turns
   // out to be: the file may grow or shrink while it is read.
   std::size_t used = 0;
-  bytes.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  ReserveBytes(bytes, static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  bytes.resize(bytes.capacity());
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (used == bytes.size()) {
+      ReserveBytes(bytes, bytes.size() * 2);
+      bytes.resize(bytes.capacity());
+    }
     const qint64 n = file.read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
     if (n < 0) Fail("Cannot read file", path, file.errorString());
     if (n == 0) break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "merge/byte_buffer.h"
 #include "merge/messages.h"
 #include "merge/readers.h"
 #include "merge/text.h"
@@ -119,6 +120,7 @@ bool MergeJob::LoadReference(const std::string& path) {
   editor_.SetText(text);
   currentPath_ = path;
   mergedText_ = std::move(text);
+  ReserveBytes(mergedText_, reserved_);
   taxpayerKey_ = TrimBlanks(GetTaxpayerId(mergedText_));
   schemaKey_ = TrimBlanks(GetSchemaName(mergedText_));
   periodKey_ = TrimBlanks(GetPeriod(mergedText_));
@@ -164,6 +166,9 @@ bool MergeJob::Merge(const std::string& path) {
   const std::size_t headLength = head.size();
   recordCount_ -= Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1), kNone));
   mergedText_.resize(headLength);
+  if (const std::size_t needed = headLength + tail.size(); needed > mergedText_.capacity()) {
+    ReserveBytes(mergedText_, std::max(needed, mergedText_.capacity() / 2 * 3));
+  }
   mergedText_.append(tail);
   recordCount_ += Countrecord(tail) +
                   Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1),

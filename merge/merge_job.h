@@ -50,8 +50,8 @@ class MergeJob {
   void SetCurrentPath(std::string path) { currentPath_ = std::move(path); }
 
   // Room for an accumulated text of `bytes`, when the caller knows the size
-  // the merge will reach.
-  void Reserve(std::size_t bytes) { mergedText_.reserve(bytes); }
+  // the merge will reach: the text then grows without being moved.
+  void Reserve(std::size_t bytes) { reserved_ = bytes; }
 
  private:
   bool LoadReference(const std::string& path);
@@ -72,6 +72,7 @@ class MergeJob {
   // to the file merged in, not to the text accumulated so far.
   std::uint64_t recordCount_ = 0;    // "Record " markers in mergedText_
   std::size_t closingSearchFrom_ = 0;  // no "</Records>" starts before this
+  std::size_t reserved_ = 0;
 };
 
 }  // namespace tessarine

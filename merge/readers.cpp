@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "merge/byte_buffer.h"
 #include "merge/file_io.h"
 #include "merge/messages.h"
 
@@ -52,7 +53,7 @@ std::string ConvertLineBreaks(std::string_view bytes) {
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = begin + bytes.size();
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
+  ReserveBytes(out, bytes.size() + bytes.size() / 16);
   const unsigned char* copied = begin;   // everything before this is in `out`
   const unsigned char* charStart = begin;  // a known character boundary
   LineBreakScanner scanner(begin, end);
@@ -93,7 +94,7 @@ void LineJoiner::Feed(std::string_view bytes, std::string& out) {
 
 std::string JoinLines(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  ReserveBytes(out, bytes.size());
   LineJoiner().Feed(bytes, out);
   return out;
 }

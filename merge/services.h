@@ -18,7 +18,7 @@ class EditorText {
   // that GBK cannot encode), naming where it is.
   virtual std::string GetText() const = 0;
   // Replaces the whole text; no conversion.
-  virtual void SetText(std::string text) = 0;
+  virtual void SetText(std::string_view text) = 0;
   virtual void Clear() = 0;
   // Appends `line` and CR LF.
   virtual void AddLine(std::string_view line) = 0;

@@ -1,0 +1,18 @@
+// Room for large texts. Touching fresh memory page by page is a large part
+// of the cost of handling a big declaration, so large buffers ask the system
+// for huge pages before they are first written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+// Makes room in `text` for at least `bytes` bytes, keeping its content.
+void ReserveBytes(std::string& text, std::size_t bytes);
+
+// A copy of `bytes` in a buffer made by ReserveBytes.
+std::string CopyBytes(std::string_view bytes);
+
+}  // namespace tessarine
