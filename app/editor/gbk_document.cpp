@@ -227,6 +227,16 @@ GbkDocument::Place GbkDocument::PlaceOf(std::size_t pos) const {
   return {static_cast<std::size_t>(lineStarts) + 1, column};
 }
 
+EncodedText GbkDocument::Slice(std::size_t from, std::size_t to) const {
+  EncodedText slice{text_.substr(from, to - from), {}};
+  for (auto c = std::lower_bound(foreign_.begin(), foreign_.end(), from,
+                                 [](const ForeignChar& c, std::size_t pos) { return c.pos < pos; });
+       c != foreign_.end() && c->pos < to; ++c) {
+    slice.foreign.push_back({c->pos - from, c->code});
+  }
+  return slice;
+}
+
 QString GbkDocument::TextOf(std::size_t from, std::size_t to) const {
   QString text;
   for (std::size_t pos = from; pos < to;) {

@@ -68,6 +68,9 @@ class GbkDocument {
   std::size_t LineStart(std::size_t pos) const;
   std::size_t LineEnd(std::size_t pos) const;
 
+  // [from, to) as bytes with the typed characters GBK cannot encode.
+  EncodedText Slice(std::size_t from, std::size_t to) const;
+
   // The text of [from, to) for the clipboard.
   QString TextOf(std::size_t from, std::size_t to) const;
 

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QtMath>
@@ -38,6 +40,8 @@ enum class Action {
   kBackspace,
   kDelete,
   kNewLine,
+  kUndo,
+  kRedo,
 };
 
 struct KeyBinding {
@@ -72,6 +76,8 @@ constexpr KeyBinding kBindings[] = {
     {QKeySequence::Cut, Action::kCut, false},
     {QKeySequence::Paste, Action::kPaste, false},
     {QKeySequence::Delete, Action::kDelete, false},
+    {QKeySequence::Undo, Action::kUndo, false},
+    {QKeySequence::Redo, Action::kRedo, false},
 };
 
 bool IsVertical(Action action) {
@@ -131,6 +137,8 @@ GbkMemo::~GbkMemo() = default;
 
 void GbkMemo::SetBytes(std::string bytes) {
   document_.SetBytes(std::move(bytes));
+  undo_.clear();
+  redo_.clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
   UpdateScrollBars();
@@ -180,7 +188,7 @@ void GbkMemo::keyPressEvent(QKeyEvent* event) {
   if (const auto action = KeyAction::For(event)) {
     Perform(*action);
   } else if (IsTypedText(event)) {
-    Insert(EncodeGbk(event->text()));
+    Insert(EncodeGbk(event->text()), true);
   } else {
     // Tab among them: the window moves the focus.
     event->ignore();
@@ -203,7 +211,7 @@ void GbkMemo::Perform(const KeyAction& action) {
       RemoveSelectionOr(caret_, caret_);
       return;
     case Action::kPaste:
-      Insert(EncodeGbk(QGuiApplication::clipboard()->text()));
+      Insert(EncodeGbk(QGuiApplication::clipboard()->text()), false);
       return;
     case Action::kBackspace:
       RemoveSelectionOr(document_.Previous(caret_), caret_);
@@ -212,8 +220,18 @@ void GbkMemo::Perform(const KeyAction& action) {
       RemoveSelectionOr(caret_, document_.Next(caret_));
       return;
     case Action::kNewLine:
-      Insert({"\r\n", {}});
+      Insert({"\r\n", {}}, true);
       return;
+    case Action::kUndo:
+    case Action::kRedo: {
+      std::vector<Edit>& from = action.action == Action::kUndo ? undo_ : redo_;
+      std::vector<Edit>& to = action.action == Action::kUndo ? redo_ : undo_;
+      if (from.empty()) return;
+      Apply(from.back(), action.action == Action::kUndo);
+      to.push_back(std::move(from.back()));
+      from.pop_back();
+      return;
+    }
     default: {
       const qreal keptX = IsVertical(action.action) ? preferredX_ : -1;
       SetCaret(Destination(action), action.select);
@@ -260,11 +278,8 @@ std::size_t GbkMemo::Destination(const KeyAction& action) {
   return PosAt(targetRow, preferredX_);
 }
 
-void GbkMemo::Insert(const EncodedText& text) {
-  const std::size_t from = std::min(caret_, anchor_);
-  document_.Replace(from, std::max(caret_, anchor_), text);
-  caret_ = anchor_ = document_.Snap(from + text.bytes.size());
-  AfterEdit();
+void GbkMemo::Insert(const EncodedText& text, bool typed) {
+  Change(std::min(caret_, anchor_), std::max(caret_, anchor_), text, typed);
 }
 
 void GbkMemo::RemoveSelectionOr(std::size_t from, std::size_t to) {
@@ -272,13 +287,34 @@ void GbkMemo::RemoveSelectionOr(std::size_t from, std::size_t to) {
     from = std::min(caret_, anchor_);
     to = std::max(caret_, anchor_);
   }
-  if (from == to) return;
-  document_.Replace(from, to, std::string_view());
-  caret_ = anchor_ = from;
+  if (from != to) Change(from, to, {}, false);
+}
+
+void GbkMemo::Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed) {
+  Edit* last = undo_.empty() ? nullptr : &undo_.back();
+  if (typed && typing_ && last != nullptr && from == to && last->from + last->inserted.bytes.size() == from) {
+    for (const ForeignChar& c : text.foreign) last->inserted.foreign.push_back({c.pos + (from - last->from), c.code});
+    last->inserted.bytes += text.bytes;
+  } else {
+    undo_.push_back({from, document_.Slice(from, to), text});
+  }
+  redo_.clear();
+  document_.Replace(from, to, text);
+  caret_ = anchor_ = document_.Snap(from + text.bytes.size());
+  AfterEdit();
+  typing_ = typed;
+}
+
+void GbkMemo::Apply(const Edit& edit, bool undo) {
+  const EncodedText& gone = undo ? edit.inserted : edit.removed;
+  const EncodedText& back = undo ? edit.removed : edit.inserted;
+  document_.Replace(edit.from, edit.from + gone.bytes.size(), back);
+  caret_ = anchor_ = document_.Snap(edit.from + back.bytes.size());
   AfterEdit();
 }
 
 void GbkMemo::AfterEdit() {
+  typing_ = false;
   preferredX_ = -1;
   UpdateScrollBars();
   EnsureCaretVisible();
@@ -287,6 +323,7 @@ void GbkMemo::AfterEdit() {
 }
 
 void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
+  typing_ = false;
   caret_ = pos;
   if (!keepAnchor) anchor_ = pos;
   preferredX_ = -1;
@@ -305,7 +342,7 @@ void GbkMemo::inputMethodEvent(QInputMethodEvent* event) {
   if (event->commitString().isEmpty()) {
     viewport()->update();
   } else {
-    Insert(EncodeGbk(event->commitString()));
+    Insert(EncodeGbk(event->commitString()), true);
   }
   event->accept();
 }
@@ -335,6 +372,23 @@ void GbkMemo::mousePressEvent(QMouseEvent* event) {
 
 void GbkMemo::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons().testFlag(Qt::LeftButton)) SetCaret(PosAt(event->position().toPoint()), true);
+}
+
+void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const bool selected = caret_ != anchor_;
+  const auto add = [this, &menu](const QString& text, Action action, bool enabled) {
+    menu.addAction(text, this, [this, action] { Perform({action, false}); })->setEnabled(enabled);
+  };
+  add(tr("&Undo"), Action::kUndo, !undo_.empty());
+  add(tr("&Redo"), Action::kRedo, !redo_.empty());
+  menu.addSeparator();
+  add(tr("Cu&t"), Action::kCut, selected);
+  add(tr("&Copy"), Action::kCopy, selected);
+  add(tr("&Paste"), Action::kPaste, !QGuiApplication::clipboard()->text().isEmpty());
+  menu.addSeparator();
+  add(tr("Select &All"), Action::kSelectAll, true);
+  menu.exec(event->globalPos());
 }
 
 void GbkMemo::focusInEvent(QFocusEvent* event) {

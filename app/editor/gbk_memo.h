@@ -50,6 +50,7 @@ class GbkMemo : public QAbstractScrollArea {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
@@ -59,8 +60,16 @@ class GbkMemo : public QAbstractScrollArea {
   struct KeyAction;
   void Perform(const KeyAction& action);
   std::size_t Destination(const KeyAction& action);
-  void Insert(const EncodedText& text);
+  // One change of the text, kept for undo and redo.
+  struct Edit {
+    std::size_t from;
+    EncodedText removed;
+    EncodedText inserted;
+  };
+  void Insert(const EncodedText& text, bool typed);
   void RemoveSelectionOr(std::size_t from, std::size_t to);
+  void Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed);
+  void Apply(const Edit& edit, bool undo);
   void SetCaret(std::size_t pos, bool keepAnchor);
   void Copy() const;
   void AfterEdit();
@@ -79,6 +88,9 @@ class GbkMemo : public QAbstractScrollArea {
   QRect CaretRect() const;
 
   GbkDocument document_;
+  std::vector<Edit> undo_;
+  std::vector<Edit> redo_;
+  bool typing_ = false;  // the last edit was typed at the caret: more typing joins it
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   qreal preferredX_ = -1;  // where Up and Down aim; negative: at the caret

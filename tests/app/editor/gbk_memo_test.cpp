@@ -122,6 +122,10 @@ TEST_F(GbkMemoTest, KeysEditTheBytes) {
       {"Up keeps the column", "abc\r\nabc", {toEnd, Press(Qt::Key_Up), Type("!")}, "abc!\r\nabc"},
       {"untouched bytes stay", "\x80\xFF\x81", {toEnd, Type("a")}, "\x80\xFF\x81" "a"},
       {"Tab types nothing", "ab", {Press(Qt::Key_Tab, Qt::NoModifier)}, "ab"},
+      {"undo takes back what was typed", "\x81", {toEnd, Type("x"), Type("y"), Press(Qt::Key_Z, Qt::ControlModifier)}, "\x81"},
+      {"undo brings back deleted bytes", "\x81\x30\r\xFF",
+       {Press(Qt::Key_A, Qt::ControlModifier), Press(Qt::Key_Delete), Press(Qt::Key_Z, Qt::ControlModifier)}, "\x81\x30\r\xFF"},
+      {"redo", "a", {Type("b"), Press(Qt::Key_Z, Qt::ControlModifier), Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)}, "ba"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
