@@ -8,6 +8,8 @@
 
 #include "merge/services.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QPushButton;
 
