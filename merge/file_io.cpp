@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "merge/byte_buffer.h"
 #include <vector>
@@ -59,9 +61,13 @@ void ReadInBlocks(const std::string& path, std::size_t blockSize,
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   QSaveFile file(ToQtPath(path));
   if (!file.open(QIODevice::WriteOnly)) Fail("Cannot create file", path, file.errorString());
+  errno = 0;
   const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   if (written != static_cast<qint64>(bytes.size())) {
-    const QString reason = file.errorString();
+    // QSaveFile does not keep the system's reason for a failed write, but
+    // errno still holds it.
+    const int error = errno;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
     file.cancelWriting();
     Fail("Stream write error on", path, reason);
   }

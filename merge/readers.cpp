@@ -99,9 +99,9 @@ std::string JoinLines(std::string_view bytes) {
   return out;
 }
 
-std::string LoadForEditor(const std::string& path) {
+std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
   std::string text = ConvertLineBreaks(ReadWholeFile(path));
-  if (text.size() > kEditorCapacity) {
+  if (text.size() > capacity) {
     throw FileError("Text exceeds memo capacity: " + path);
   }
   return text;

@@ -36,8 +36,8 @@ class LineJoiner {
 
 // The editor load: the file's bytes as ConvertLineBreaks makes them. Throws
 // FileError when the file cannot be opened or read, or when the text exceeds
-// kEditorCapacity.
-std::string LoadForEditor(const std::string& path);
+// `capacity`.
+std::string LoadForEditor(const std::string& path, std::uint64_t capacity = kEditorCapacity);
 
 // The joined read: JoinLines of the file's bytes. On failure it shows the
 // information message "无目标文件被打开！请先新选择！" with the reason and
