@@ -7,6 +7,8 @@ namespace {
 
 using Row = GbkDocument::Row;
 
+constexpr std::size_t kRoomToType = 4096;
+
 bool IsBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
 
 // Cuts text[from, end) into rows. `from` starts a row; `end` is either the
@@ -90,7 +92,10 @@ void GbkDocument::SetBytes(std::string bytes) {
   foreign_.clear();
   rows_.clear();
   RowCutter(text_, text_.size(), false, rows_).Cut(0, false);
-  rows_.shrink_to_fit();
+  // Room to type in, so that the first keystroke in a large text does not
+  // move all of it, or all rows, to a new block.
+  text_.reserve(text_.size() + text_.size() / 16 + kRoomToType);
+  rows_.reserve(rows_.size() + rows_.size() / 16 + kRoomToType);
   widestRow_ = WidestOf(rows_.begin(), rows_.end());
 }
 
