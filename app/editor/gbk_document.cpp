@@ -246,10 +246,7 @@ QString GbkDocument::TextOf(std::size_t from, std::size_t to) const {
   QString text;
   for (std::size_t pos = from; pos < to;) {
     const ShownChar shown = CharAt(pos);
-    const auto byte = static_cast<unsigned char>(text_[pos]);
-    const bool control = byte < 0x20 || byte == 0x7F;
-    const char32_t code = control ? byte : shown.code;
-    text.append(QString::fromUcs4(&code, 1));
+    text.append(QString::fromUcs4(&shown.code, 1));
     pos += shown.length;
   }
   return text;

@@ -20,6 +20,7 @@ namespace {
 constexpr char32_t kContinuationMark = 0x21AA;  // ↪
 const QColor kMarkerColor(0xB0, 0x30, 0x30);     // control bytes and bytes with no character
 constexpr int kCaretWidth = 2;
+constexpr qreal kLabelPadding = 4;  // around the hex label of a control byte
 constexpr int kScrollAhead = 24;  // pixels shown beyond the caret when scrolling sideways
 
 enum class Action {
@@ -97,6 +98,13 @@ bool IsTypedText(const QKeyEvent* event) {
 }
 
 QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
+
+// Control bytes are shown as their hex value in a box: fonts rarely have
+// glyphs for the control pictures.
+bool IsControl(char32_t code) { return code < 0x20 || code == 0x7F; }
+QString ControlLabel(char32_t code) {
+  return QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -487,7 +495,11 @@ void GbkMemo::EnsureCaretVisible() {
 qreal GbkMemo::Advance(char32_t code) const {
   if (code >= 0x10000) return QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code));
   qreal& advance = advances_[code];
-  if (advance < 0) advance = QFontMetricsF(shownFont_).horizontalAdvance(QChar(static_cast<char16_t>(code)));
+  if (advance < 0) {
+    const QFontMetricsF metrics(shownFont_);
+    advance = IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
+                              : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
+  }
   return advance;
 }
 
@@ -571,18 +583,26 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   const std::size_t selectionTo = std::max(caret_, anchor_);
   const std::size_t end = r.start + r.length;
 
-  // Characters alike in colour are drawn as one run.
+  // Characters alike in kind and selection are drawn as one run; a control
+  // byte is a run of its own.
+  using Kind = ShownChar::Kind;
   QString run;
   qreal runX = 0;
-  bool runReadable = true;
+  Kind runKind = Kind::kText;
   bool runSelected = false;
   const auto flush = [&](qreal runEnd) {
     if (run.isEmpty()) return;
-    if (runSelected) painter.fillRect(QRectF(origin + runX, y, runEnd - runX, lineHeight_), palette().highlight());
-    painter.setPen(!runReadable ? kMarkerColor
-                   : runSelected ? palette().highlightedText().color()
-                                 : palette().text().color());
-    painter.drawText(QPointF(origin + runX, y + ascent_), run);
+    const QRectF area(origin + runX, y, runEnd - runX, lineHeight_);
+    if (runSelected) painter.fillRect(area, palette().highlight());
+    painter.setPen(runKind != Kind::kText ? kMarkerColor
+                   : runSelected          ? palette().highlightedText().color()
+                                          : palette().text().color());
+    if (runKind == Kind::kControl) {
+      painter.drawRect(area.adjusted(1, 1, -1, -1));
+      painter.drawText(area, Qt::AlignCenter, run);
+    } else {
+      painter.drawText(QPointF(area.left(), y + ascent_), run);
+    }
     run.clear();
   };
   qreal x = 0;
@@ -592,13 +612,15 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
     const qreal advance = Advance(shown.code);
     if (x + advance > -origin) {
       const bool selected = pos >= selectionFrom && pos < selectionTo;
-      if (!run.isEmpty() && (selected != runSelected || shown.readable != runReadable)) flush(x);
+      if (!run.isEmpty() && (selected != runSelected || shown.kind != runKind || runKind == Kind::kControl)) {
+        flush(x);
+      }
       if (run.isEmpty()) {
         runX = x;
         runSelected = selected;
-        runReadable = shown.readable;
+        runKind = shown.kind;
       }
-      run += CodeText(shown.code);
+      run += shown.kind == Kind::kControl ? ControlLabel(shown.code) : CodeText(shown.code);
     }
     x += advance;
     pos += shown.length;

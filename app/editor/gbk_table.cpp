@@ -8,8 +8,6 @@ namespace tessarine {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kControlPictures = 0x2400;
-constexpr char32_t kDeletePicture = 0x2421;
 constexpr int kFirstLead = 0x81;
 constexpr int kLeadCount = 0xFE - kFirstLead + 1;
 
@@ -87,14 +85,13 @@ void AppendCode(EncodedText& out, char32_t code) {
 
 ShownChar ShowGbkChar(std::string_view text, std::size_t pos) {
   const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x20) return {kControlPictures + byte, 1, false};
-  if (byte == 0x7F) return {kDeletePicture, 1, false};
-  if (byte < 0x80) return {byte, 1, true};
+  if (byte < 0x20 || byte == 0x7F) return {byte, 1, ShownChar::Kind::kControl};
+  if (byte < 0x80) return {byte, 1, ShownChar::Kind::kText};
   const GbkTable& table = GbkTable::Instance();
   const std::size_t length = GbkCharLength(text, pos);
   const char16_t code = length == 2 ? table.Pair(byte, static_cast<unsigned char>(text[pos + 1])) : table.High(byte);
-  if (code == 0) return {kReplacement, length, false};
-  return {code, length, true};
+  if (code == 0) return {kReplacement, length, ShownChar::Kind::kInvalid};
+  return {code, length, ShownChar::Kind::kText};
 }
 
 EncodedText EncodeGbk(const QString& text) {

@@ -24,13 +24,17 @@ inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
 
 // One character as shown on screen.
 struct ShownChar {
-  char32_t code;        // what to draw
-  std::size_t length;   // bytes it takes
-  bool readable;        // false for control bytes and bytes GBK has no character for
+  enum class Kind {
+    kText,
+    kControl,  // a control byte other than a line break; `code` is the byte
+    kInvalid,  // bytes GBK has no character for; `code` is U+FFFD
+  };
+  char32_t code;
+  std::size_t length;  // bytes it takes
+  Kind kind;
 };
 
-// The character at `pos` (< text.size()). Control bytes are shown as their
-// control pictures, bytes without a GBK meaning as U+FFFD.
+// The character at `pos` (< text.size()).
 ShownChar ShowGbkChar(std::string_view text, std::size_t pos);
 
 // A character GBK cannot encode. In the bytes it stands as a '?' at `pos`.
