@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,28 @@ TEST_F(GbkMemoTest, KeysEditTheBytes) {
     SendAll(memo_, c.keys);
     EXPECT_EQ(memo_.Bytes(), c.after);
   }
+}
+
+void SendMouse(QWidget& viewport, QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, point, viewport.mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&viewport, &event);
+}
+
+TEST_F(GbkMemoTest, MousePlacesCaretAndDragSelects) {
+  memo_.SetBytes("abc\r\n\xD6\xD0yz\r\nlast");
+  QWidget& viewport = *memo_.viewport();
+  const qreal lineHeight = QFontMetricsF(memo_.font()).lineSpacing();
+  const QPointF secondRowEnd(viewport.width() - 1, lineHeight * 1.5);
+  SendMouse(viewport, QEvent::MouseButtonPress, secondRowEnd, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseButtonRelease, secondRowEnd, Qt::NoButton);
+  Send(memo_, Type("!"));
+  EXPECT_EQ(memo_.Bytes(), "abc\r\n\xD6\xD0yz!\r\nlast");
+
+  SendMouse(viewport, QEvent::MouseButtonPress, QPointF(0, lineHeight / 2), Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseMove, secondRowEnd, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseButtonRelease, secondRowEnd, Qt::NoButton);
+  Send(memo_, Type("Q"));
+  EXPECT_EQ(memo_.Bytes(), "Q\r\nlast");
 }
 
 TEST_F(GbkMemoTest, InputMethodCommitIsTyped) {
