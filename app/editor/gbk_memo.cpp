@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -21,7 +21,7 @@ constexpr char32_t kContinuationMark = 0x21AA;  // ↪
 const QColor kMarkerColor(0xB0, 0x30, 0x30);     // control bytes and bytes with no character
 constexpr int kCaretWidth = 2;
 constexpr qreal kLabelPadding = 4;  // around the hex label of a control byte
-constexpr int kScrollAhead = 24;  // pixels shown beyond the caret when scrolling sideways
+constexpr int kScrollAhead = 24;     // pixels shown beyond the caret when scrolling sideways
 
 enum class Action {
   kNextChar,
