@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view keptName =
       std::string_view(companion).substr(folderLength, companion.size() - folderLength - kSuffix.size());
   fuzz::ExpectTrue(companion.starts_with(saved.substr(0, folderLength)), "the folder is kept", saved);
-  fuzz::ExpectTrue(saved.substr(folderLength).starts_with(keptName), "the name keeps a prefix of the saved name",
-                   saved);
+  fuzz::ExpectTrue(saved.substr(folderLength).starts_with(keptName),
+                   "the name keeps a prefix of the saved name", saved);
   return 0;
 }

@@ -95,7 +95,8 @@ class ScratchFolder {
   }
   std::string Write(std::size_t index, const std::string& bytes) const {
     const std::string path = Path("file" + std::to_string(index) + ".xml");
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   std::string UnreadablePath() const { return Path("absent.xml"); }
@@ -172,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!hadReference && outcome.taken) referencePath = path;
 
     fuzz::ExpectSame("file taken", taken, outcome.taken);
-    fuzz::ExpectSame("messages shown", static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore),
-                     outcome.taken ? 0 : 1);
+    const auto shown = static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore);
+    fuzz::ExpectSame("messages shown", shown, outcome.taken ? 0 : 1);
     if (!outcome.taken) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
     fuzz::ExpectSameState(oneByOne, expected, referencePath);
     opened.push_back(path);

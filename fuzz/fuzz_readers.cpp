@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string fed;
   std::string_view rest = bytes;
   while (!rest.empty()) {
-    const std::size_t piece = input.remaining_bytes() != 0 ? input.ConsumeIntegral<std::uint8_t>() : rest.size();
+    const std::size_t piece =
+        input.remaining_bytes() != 0 ? input.ConsumeIntegral<std::uint8_t>() : rest.size();
     joiner.Feed(rest.substr(0, piece), fed);
     rest.remove_prefix(std::min(piece, rest.size()));
   }

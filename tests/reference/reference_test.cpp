@@ -65,7 +65,8 @@ TEST(ReferenceMergeText, CutsCountAndDeclarationCheck) {
   EXPECT_TRUE(IsDeclaration(keys + "<Records></Records>RECORDCOUNT=CJLX="));
   EXPECT_FALSE(IsDeclaration(keys + "CJLX=RECORDCOUNT=CJLX=<Records></Records>"));
   EXPECT_FALSE(IsDeclaration(keys + "RECORDCOUNT=CJLX=</Records><Records></Records>"));
-  EXPECT_FALSE(IsDeclaration("TAXPAYER SWSBH=\" NSRMC SCHEMA NAME=\" CHSNAME\" SSSQ=\"RECORDCOUNT=CJLX=<Records></Records>"));
+  const std::string withoutCrc = keys.substr(0, keys.find("\" CRC="));
+  EXPECT_FALSE(IsDeclaration(withoutCrc + "RECORDCOUNT=CJLX=<Records></Records>"));
 }
 
 TEST(ReferenceCompanion, PathAndCrc) {
@@ -99,15 +100,21 @@ TEST(ReferenceMergeJob, LoadsMergesAndRefusesAsTheRulesSay) {
   EXPECT_EQ(merge.TaxpayerKey(), "1");
   EXPECT_EQ(merge.OpenCount(), 1);
 
-  ASSERT_TRUE(merge.Open(Declaration("1", "<H RECORDCOUNT=\"9\" X CJLX=\"1\"/>", "<Record b/>\r\n<Record c/>\r\n")).taken);
+  // The second file's lines are joined and whatever stood between its count
+  // attribute and CJLX= goes.
+  const std::string second =
+      Declaration("1", "<H RECORDCOUNT=\"9\" X CJLX=\"1\"/>", "<Record b/>\r\n<Record c/>\r\n");
+  ASSERT_TRUE(merge.Open(second).taken);
   EXPECT_EQ(merge.MergedText(),
             "<TAXPAYER SWSBH=\" 1 \" NSRMC=\"n\"><SCHEMA NAME=\"S\" CHSNAME=\"c\" SSSQ=\"201901\" CRC=\"0\"/>"
-            "<H RECORDCOUNT=\"3\" CJLX=\"1\"/>\r\n<Records><Record a/>\r\n<Record b/><Record c/></Records></TAXPAYER>");
+            "<H RECORDCOUNT=\"3\" CJLX=\"1\"/>\r\n"
+            "<Records><Record a/>\r\n<Record b/><Record c/></Records></TAXPAYER>");
   EXPECT_EQ(merge.EditorText(), merge.MergedText());
   EXPECT_EQ(merge.OpenCount(), 1) << "only the reference counts";
 
   const std::string before = merge.MergedText();
-  EXPECT_EQ(merge.Open(Declaration("2", "RECORDCOUNT=CJLX=", "")).message, "所选择的XML和上次的不是同一个企业！");
+  EXPECT_EQ(merge.Open(Declaration("2", "RECORDCOUNT=CJLX=", "")).message,
+            "所选择的XML和上次的不是同一个企业！");
   const OpenOutcome unreadable = merge.OpenUnreadable();
   EXPECT_FALSE(unreadable.taken);
   EXPECT_FALSE(unreadable.isError);
