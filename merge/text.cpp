@@ -13,7 +13,7 @@ Position Find(std::string_view pattern, std::string_view text) {
 std::string_view Substring(std::string_view text, Position start, Position count) {
   if (text.empty()) return {};
   const Position length = static_cast<Position>(text.size());
-  const Position offset = std::max<Position>(start - 1, 0);
+  const Position offset = start < 1 ? 0 : start - 1;  // no overflow at the lowest start
   if (offset >= length || count < 0) return {};
   return text.substr(static_cast<std::size_t>(offset),
                      static_cast<std::size_t>(std::min(count, length - offset)));
