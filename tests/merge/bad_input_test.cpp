@@ -53,13 +53,19 @@ std::vector<BadInput> BadInputs() {
   };
 }
 
+// A merge job over files in a scratch folder, beside the literal model.
+struct JobAndModel {
+  testing::ScratchDir dir;
+  ConsoleEditor editor;
+  testing::RecordingMessages messages;
+  MergeJob job{editor, messages};
+  reference::ReferenceMerge model;
+};
+
 TEST(BadInput, EachClassMergesByTheRulesOrIsRefused) {
   for (const BadInput& input : BadInputs()) {
-    testing::ScratchDir dir;
-    ConsoleEditor editor;
-    testing::RecordingMessages messages;
-    MergeJob job(editor, messages);
-    reference::ReferenceMerge model;
+    JobAndModel both;
+    auto& [dir, editor, messages, job, model] = both;
     const std::string first = MakeDeclaration({});
     ASSERT_TRUE(job.Open(dir.Write("first.xml", first))) << input.name;
     ASSERT_TRUE(model.Open(first).taken) << input.name;
@@ -79,11 +85,8 @@ TEST(BadInput, EachClassMergesByTheRulesOrIsRefused) {
 
 TEST(BadInput, EachClassAsAFirstFileLoadsOrIsRefused) {
   for (const BadInput& input : BadInputs()) {
-    testing::ScratchDir dir;
-    ConsoleEditor editor;
-    testing::RecordingMessages messages;
-    MergeJob job(editor, messages);
-    reference::ReferenceMerge model;
+    JobAndModel both;
+    auto& [dir, editor, messages, job, model] = both;
     EXPECT_EQ(job.Open(dir.Write("first.xml", input.second)), model.Open(input.second).taken) << input.name;
     EXPECT_EQ(job.MergedText(), model.MergedText()) << input.name;
     EXPECT_EQ(job.OpenCount(), model.OpenCount()) << input.name;
