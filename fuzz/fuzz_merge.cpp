@@ -5,13 +5,16 @@
 // "@@FILE@@" and a part whose first byte says how that file is made:
 //   0 (mod 4)  the rest of the part is the file;
 //   1          the first file changed by the edit script in the rest;
-//   2          the file before it changed by that script;
+//   2          the file before it (the first if that cannot be read) changed
+//              by that script;
 //   3          a file that cannot be read.
 // An empty part is a copy of the first file, and an input without separator
 // opens its one file twice, so that a single declaration already merges.
 // Each edit of a script: position (2 bytes, little-endian, taken modulo the
 // length + 1), bytes to delete (1), bytes to insert (1), the inserted bytes.
+#include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -88,9 +91,14 @@ std::vector<FileBytes> PlanFiles(std::string_view input) {
 
 // The files live in memory-backed storage where there is one: the harness
 // writes them for every input.
+QString ScratchTemplate() {
+  const QString parent = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+  return parent + "/tessarine-fuzz-XXXXXX";
+}
+
 class ScratchFolder {
  public:
-  ScratchFolder() : dir_(QDir("/dev/shm").exists() ? "/dev/shm/tessarine-fuzz-XXXXXX" : QString()) {
+  ScratchFolder() : dir_(ScratchTemplate()) {
     if (!dir_.isValid()) std::abort();
   }
   std::string Write(std::size_t index, const std::string& bytes) const {
@@ -181,9 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     outcomes.push_back(outcome);
   }
 
-  // The same files in one batch: the state carried between merges must not
-  // depend on the editor being updated after each.
+  // The same files in one batch, with room reserved as the command line does:
+  // the state carried between merges must not depend on the editor being
+  // updated after each, nor on where the text lives.
   fuzz::ProductJob batch;
+  batch.job.Reserve(size);
   std::int64_t refused = 0;
   for (const reference::OpenOutcome& outcome : outcomes) refused += outcome.taken ? 0 : 1;
   fuzz::ExpectSame("files refused in a batch", batch.job.OpenAll(opened), refused);
