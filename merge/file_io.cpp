@@ -48,7 +48,10 @@ std::string ReadWholeFile(const std::string& path) {
 void ReadInBlocks(const std::string& path, std::size_t blockSize,
                   const std::function<void(std::string_view)>& consume) {
   QFile file(ToQtPath(path));
-  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file", path, file.errorString());
+  // Unbuffered: each block goes from the system straight into `block`.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    Fail("Cannot open file", path, file.errorString());
+  }
   std::vector<char> block(blockSize);
   for (;;) {
     const qint64 n = file.read(block.data(), static_cast<qint64>(blockSize));
