@@ -36,14 +36,14 @@ QString Q(const std::string& path) { return QString::fromStdString(path); }
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  std::string Write(std::string_view name, const testing::DeclarationSpec& spec) {
-    return dir.Write(name, testing::MakeDeclaration(spec));
+  std::string Write(std::string_view name, const testing::DeclarationFields& fields) {
+    return dir.Write(name, testing::MakeDeclaration(fields));
   }
   testing::ScratchDir dir;
 };
 
 TEST_F(CommandLineTest, MergeWritesTheResultAndItsCompanionThatVerifyAccepts) {
-  testing::DeclarationSpec second;
+  testing::DeclarationFields second;
   second.records = {"3"};
   const std::string a = Write("a.xml", {}), b = Write("b.xml", second);
   const std::string out = dir.Path("out_JK.XML");
@@ -71,7 +71,7 @@ TEST_F(CommandLineTest, SingleFileIsLoadedAndSavedWithCompanion) {
 }
 
 TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
-  testing::DeclarationSpec otherPeriod;
+  testing::DeclarationFields otherPeriod;
   otherPeriod.period = "201902";
   const std::string a = Write("a.xml", {}), c = Write("c.xml", otherPeriod);
   const std::string missing = dir.Path("missing.xml");

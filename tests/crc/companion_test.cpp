@@ -30,9 +30,9 @@ TEST(CompanionPath, ReplacesTheLastSixBytesOfTheFileNameOnly) {
 }
 
 TEST(CompanionFileName, IsBuiltFromTheUntrimmedKeys) {
-  testing::DeclarationSpec spec;
-  spec.taxpayer = " 12&3 ";
-  EXPECT_EQ(CompanionFileName(testing::MakeDeclaration(spec)), "HGJKS201901_ 12&3 _JK.XML");
+  testing::DeclarationFields fields;
+  fields.taxpayer = " 12&3 ";
+  EXPECT_EQ(CompanionFileName(testing::MakeDeclaration(fields)), "HGJKS201901_ 12&3 _JK.XML");
   EXPECT_EQ(CompanionFileName("no keys"), "__JK.XML");
 }
 

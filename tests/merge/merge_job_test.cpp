@@ -11,13 +11,13 @@
 namespace tessarine {
 namespace {
 
-using testing::DeclarationSpec;
+using testing::DeclarationFields;
 using testing::MakeDeclaration;
 
 class MergeJobTest : public ::testing::Test {
  protected:
-  std::string Write(std::string_view name, const DeclarationSpec& spec) {
-    return dir.Write(name, MakeDeclaration(spec));
+  std::string Write(std::string_view name, const DeclarationFields& fields) {
+    return dir.Write(name, MakeDeclaration(fields));
   }
   // The merge of `second` into `first` as the rules build it, record count
   // rewritten to `count`.
@@ -35,14 +35,14 @@ class MergeJobTest : public ::testing::Test {
 };
 
 TEST_F(MergeJobTest, FirstOpenShowsTheFileAndTakesItsTrimmedKeys) {
-  DeclarationSpec spec;
-  spec.taxpayer = " 123 \t";
-  spec.lineBreak = "\n";
-  const std::string path = Write("a.xml", spec);
+  DeclarationFields fields;
+  fields.taxpayer = " 123 \t";
+  fields.lineBreak = "\n";
+  const std::string path = Write("a.xml", fields);
 
   ASSERT_TRUE(job.Open(path));
-  spec.lineBreak = "\r\n";
-  EXPECT_EQ(editor.GetText(), MakeDeclaration(spec));
+  fields.lineBreak = "\r\n";
+  EXPECT_EQ(editor.GetText(), MakeDeclaration(fields));
   EXPECT_EQ(job.MergedText(), editor.GetText());
   EXPECT_EQ(job.TaxpayerKey(), "123");
   EXPECT_EQ(job.SchemaKey(), "HGJKS");
@@ -54,10 +54,10 @@ TEST_F(MergeJobTest, FirstOpenShowsTheFileAndTakesItsTrimmedKeys) {
 
 TEST_F(MergeJobTest, MatchingFileIsSplicedInWithItsLinesJoinedAndTheCountRewritten) {
   const std::string first = MakeDeclaration({});
-  DeclarationSpec secondSpec;
-  secondSpec.taxpayer = "123456789012345 ";  // equal once trimmed
-  secondSpec.records = {"3", "4", "5"};
-  const std::string second = MakeDeclaration(secondSpec);
+  DeclarationFields secondFields;
+  secondFields.taxpayer = "123456789012345 ";  // equal once trimmed
+  secondFields.records = {"3", "4", "5"};
+  const std::string second = MakeDeclaration(secondFields);
   ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
   ASSERT_TRUE(job.Open(dir.Write("b.xml", second)));
 
@@ -79,7 +79,7 @@ TEST_F(MergeJobTest, SameFileTwiceDoublesItsRecords) {
 TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
   struct Case {
     const char* name;
-    DeclarationSpec spec;
+    DeclarationFields fields;
     std::string_view message;
   } cases[] = {
       {"taxpayer", {"999", "HGJKS", "201901"}, kOtherTaxpayer},
@@ -92,7 +92,7 @@ TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
   const std::string before = editor.GetText();
   for (const Case& c : cases) {
     messages.shown.clear();
-    const std::string path = Write("b.xml", c.spec);
+    const std::string path = Write("b.xml", c.fields);
     EXPECT_FALSE(job.Open(path)) << c.name;
     ASSERT_EQ(messages.shown.size(), 1u) << c.name;
     EXPECT_TRUE(messages.shown[0].error) << c.name;
@@ -202,7 +202,7 @@ TEST_F(MergeJobTest, UnreadableLaterFileShowsOneMessageAndChangesNothing) {
 }
 
 TEST_F(MergeJobTest, OpenAllTakesMatchesRefusesTheRestAndShowsTheResult) {
-  DeclarationSpec other;
+  DeclarationFields other;
   other.period = "201902";
   const std::vector<std::string> paths = {Write("a.xml", {}), Write("b.xml", other), Write("c.xml", {}),
                                           dir.Path("missing.xml"), Write("d.xml", {})};

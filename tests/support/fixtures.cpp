@@ -8,14 +8,14 @@
 
 namespace tessarine::testing {
 
-std::string MakeDeclaration(const DeclarationSpec& spec) {
-  const std::string& br = spec.lineBreak;
+std::string MakeDeclaration(const DeclarationFields& fields) {
+  const std::string& br = fields.lineBreak;
   std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?>" + br + "<Root>" + br +
-                     "<TAXPAYER SWSBH=\"" + spec.taxpayer + "\" NSRMC=\"\xB9\xAB\xCB\xBE\">" + br +
-                     "<SCHEMA NAME=\"" + spec.schema + "\" CHSNAME=\"\xC3\xFB\xB3\xC6\" SSSQ=\"" +
-                     spec.period + "\" CRC=\"0\"/>" + br + "<Head RECORDCOUNT=\"" +
-                     std::to_string(spec.records.size()) + "\" CJLX=\"1\"/>" + br + "<Records>" + br;
-  for (const std::string& record : spec.records) {
+                     "<TAXPAYER SWSBH=\"" + fields.taxpayer + "\" NSRMC=\"\xB9\xAB\xCB\xBE\">" + br +
+                     "<SCHEMA NAME=\"" + fields.schema + "\" CHSNAME=\"\xC3\xFB\xB3\xC6\" SSSQ=\"" +
+                     fields.period + "\" CRC=\"0\"/>" + br + "<Head RECORDCOUNT=\"" +
+                     std::to_string(fields.records.size()) + "\" CJLX=\"1\"/>" + br + "<Records>" + br;
+  for (const std::string& record : fields.records) {
     text += "<Record FPDM=\"" + record + "\" MC=\"\xC9\xCC\xC6\xB7\"/>" + br;
   }
   return text + "</Records>" + br + "</TAXPAYER>" + br + "</Root>" + br;

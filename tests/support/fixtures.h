@@ -13,14 +13,14 @@ namespace tessarine::testing {
 
 // A declaration with the given keys and one "<Record .../>" line per record,
 // CR LF line breaks, ASCII and GBK bytes.
-struct DeclarationSpec {
+struct DeclarationFields {
   std::string taxpayer = "123456789012345";
   std::string schema = "HGJKS";
   std::string period = "201901";
   std::vector<std::string> records = {"1", "2"};
   std::string lineBreak = "\r\n";
 };
-std::string MakeDeclaration(const DeclarationSpec& spec);
+std::string MakeDeclaration(const DeclarationFields& fields);
 
 // A scratch folder removed with the object.
 class ScratchDir {

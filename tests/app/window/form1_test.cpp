@@ -20,7 +20,7 @@
 namespace tessarine {
 namespace {
 
-using testing::DeclarationSpec;
+using testing::DeclarationFields;
 using testing::MakeDeclaration;
 using testing::ReadBytes;
 
@@ -104,8 +104,8 @@ class Form1Test : public QObject {
  private:
   QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
   std::string MemoBytes() const { return form_->findChild<GbkMemo*>("Memo1")->Bytes(); }
-  std::string Write(const char* name, const DeclarationSpec& spec) const {
-    return dir_->Write(name, MakeDeclaration(spec));
+  std::string Write(const char* name, const DeclarationFields& fields) const {
+    return dir_->Write(name, MakeDeclaration(fields));
   }
   // Clicks `button`, answers the dialog `dialog` that it shows, and returns
   // the message boxes that appeared.
@@ -240,9 +240,9 @@ void Form1Test::closeClosesTheWindow() {
 }
 
 void Form1Test::openFirstShowsTheFileWithCrLf() {
-  DeclarationSpec spec;
-  spec.lineBreak = "\n";
-  const std::string path = Write("a.xml", spec);
+  DeclarationFields fields;
+  fields.lineBreak = "\n";
+  const std::string path = Write("a.xml", fields);
 
   QVERIFY(Open({Local(path)}).empty());
   QCOMPARE(MemoBytes(), MakeDeclaration({}));
@@ -251,7 +251,7 @@ void Form1Test::openFirstShowsTheFileWithCrLf() {
 }
 
 void Form1Test::openSecondMatchingShowsTheMerge() {
-  DeclarationSpec second;
+  DeclarationFields second;
   second.records = {"3", "4"};
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   QVERIFY(Open({Local(Write("b.xml", second))}).empty());
@@ -264,7 +264,7 @@ void Form1Test::openSecondMatchingShowsTheMerge() {
 }
 
 void Form1Test::openOtherPeriodIsRefused() {
-  DeclarationSpec other;
+  DeclarationFields other;
   other.period = "201902";
   QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {}))}).empty());
   const std::string before = MemoBytes();
@@ -279,7 +279,7 @@ void Form1Test::openOtherPeriodIsRefused() {
 }
 
 void Form1Test::openSeveralAtOnceTakesThemInOrder() {
-  DeclarationSpec second;
+  DeclarationFields second;
   second.records = {"3"};
   const std::string a = Write("a.xml", {});
   const std::string b = Write("b.xml", second);
