@@ -161,14 +161,17 @@ bool MergeJob::Merge(const std::string& path) {
     return false;
   }
 
-  // Markers lost with the cut-off end of the accumulated text, and those
-  // that the splice brings in, the seam included.
+  // Room first, so that running out of memory leaves the job as it was;
+  // the longest count attribute is 35 bytes.
   const std::size_t headLength = head.size();
-  recordCount_ -= Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1), kNone));
-  mergedText_.resize(headLength);
-  if (const std::size_t needed = headLength + tail.size(); needed > mergedText_.capacity()) {
+  if (const std::size_t needed = headLength + tail.size() + 35; needed > mergedText_.capacity()) {
     ReserveBytes(mergedText_, std::max(needed, mergedText_.capacity() / 2 * 3));
   }
+
+  // Markers lost with the cut-off end of the accumulated text, and those
+  // that the splice brings in, the seam included.
+  recordCount_ -= Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1), kNone));
+  mergedText_.resize(headLength);
   mergedText_.append(tail);
   recordCount_ += Countrecord(tail) +
                   Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1),
