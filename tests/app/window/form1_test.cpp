@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -94,6 +95,7 @@ class Form1Test : public QObject {
 
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
+  void saveOfUnencodableTextIsReported();
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
@@ -362,6 +364,24 @@ void Form1Test::saveIntoMissingFolderIsReported() {
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(dir_->Names(), names);
+}
+
+void Form1Test::saveOfUnencodableTextIsReported() {
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->setFocus();
+  QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
+  QApplication::sendEvent(memo, &emoji);
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY2(seen[0].text.contains(QStringLiteral("U+1F600")) && seen[0].text.contains(QStringLiteral("line 1")),
+           qPrintable(seen[0].text));
+  QVERIFY(seen[0].text.endsWith(u'.'));
+  QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
+  QCOMPARE(form_->Job().CurrentPath(), opened);
 }
 
 void Form1Test::cancelChangesNothing_data() {
