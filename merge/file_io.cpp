@@ -23,11 +23,17 @@ QString ToQtPath(const std::string& path) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+void ReadWholeFile(const std::string& path, std::string& bytes) {
   QFile file(ToQtPath(path));
   if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file", path, file.errorString());
-  std::string bytes;
   // Sized once from the file, but read to the end whatever the size turns
   // out to be: the file may grow or shrink while it is read.
+  bytes.clear();
   std::size_t used = 0;
   ReserveBytes(bytes, static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
   bytes.resize(bytes.capacity());
@@ -42,7 +48,6 @@ std::string ReadWholeFile(const std::string& path) {
     used += static_cast<std::size_t>(n);
   }
   bytes.resize(used);
-  return bytes;
 }
 
 void ReadInBlocks(const std::string& path, std::size_t blockSize,

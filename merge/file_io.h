@@ -19,6 +19,9 @@ class FileError : public std::runtime_error {
 
 // All bytes of the file. Throws FileError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);
+// The same into `bytes`, reusing its buffer: a caller reading file after
+// file spares the system handing out fresh memory for each.
+void ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Hands the file's bytes to `consume` in blocks of at most `blockSize`, in
 // constant memory. Throws FileError when it cannot be opened or read.

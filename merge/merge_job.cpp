@@ -104,9 +104,11 @@ int MergeJob::OpenAll(const std::vector<std::string>& paths) {
     }
   } catch (...) {
     // What was merged before the failure still reaches the editor.
+    std::string().swap(incoming_);
     if (merged) editor_.SetText(mergedText_);
     throw;
   }
+  std::string().swap(incoming_);
   if (merged) editor_.SetText(mergedText_);
   return refused;
 }
@@ -138,19 +140,19 @@ std::string_view MergeJob::KeyMismatch(std::string_view text) const {
 }
 
 bool MergeJob::Merge(const std::string& path) {
-  const std::optional<std::string> newText = ReadFile(path, messages_);
-  if (!newText) return false;
-  if (std::string fault = DeclarationFault(*newText); !fault.empty()) {
+  if (!ReadFile(path, messages_, incoming_)) return false;
+  const std::string_view newText = incoming_;
+  if (std::string fault = DeclarationFault(newText); !fault.empty()) {
     messages_.ShowError(kNotADeclaration, path, fault);
     return false;
   }
-  if (std::string_view mismatch = KeyMismatch(*newText); !mismatch.empty()) {
+  if (std::string_view mismatch = KeyMismatch(newText); !mismatch.empty()) {
     messages_.ShowError(mismatch, path, {});
     return false;
   }
 
   const std::string_view head = CutBottom(mergedText_, closingSearchFrom_);
-  const std::string_view tail = CutHead(*newText);
+  const std::string_view tail = CutHead(newText);
   // The spliced text must still carry its record count attribute before
   // "CJLX=", or the rewrite below would mangle it.
   const std::size_t p = FindInJoined(kCountAttribute, head, tail);

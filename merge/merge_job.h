@@ -73,6 +73,9 @@ class MergeJob {
   std::uint64_t recordCount_ = 0;    // "Record " markers in mergedText_
   std::size_t closingSearchFrom_ = 0;  // no "</Records>" starts before this
   std::size_t reserved_ = 0;
+  // Holds each later file while it is checked and spliced; kept through one
+  // OpenAll so that its files reuse one buffer.
+  std::string incoming_;
 };
 
 }  // namespace tessarine

@@ -74,29 +74,50 @@ std::string ConvertLineBreaks(std::string_view bytes) {
 
 void LineJoiner::Feed(std::string_view bytes, std::string& out) {
   if (ended_ || bytes.empty()) return;
-  if (const std::size_t eof = bytes.find('\x1A'); eof != std::string_view::npos) {
-    bytes = bytes.substr(0, eof);
+  const std::size_t from = out.size();
+  out.append(bytes);
+  JoinInPlace(out, from);
+}
+
+void LineJoiner::JoinInPlace(std::string& text, std::size_t from) {
+  if (from == text.size()) return;  // an empty piece changes nothing
+  std::size_t end = text.find('\x1A', from);
+  if (ended_ || end == from) {
+    ended_ = true;
+    text.resize(from);
+    return;
+  }
+  if (end == std::string::npos) {
+    end = text.size();
+  } else {
     ended_ = true;
   }
-  if (afterCr_ && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  // Copies the kept runs down over the dropped bytes.
+  std::size_t kept = from;
+  std::size_t at = from;
+  if (afterCr_ && text[at] == '\n') ++at;
   afterCr_ = false;
-  for (std::size_t cr; (cr = bytes.find('\r')) != std::string_view::npos;) {
-    out.append(bytes.substr(0, cr));
-    bytes.remove_prefix(cr + 1);
-    if (bytes.empty()) {
+  for (std::size_t cr; (cr = text.find('\r', at)) < end;) {
+    std::memmove(&text[kept], &text[at], cr - at);
+    kept += cr - at;
+    at = cr + 1;
+    if (at == end) {
       afterCr_ = true;
-      return;
+      break;
     }
-    if (bytes.front() == '\n') bytes.remove_prefix(1);
+    if (text[at] == '\n') ++at;
   }
-  out.append(bytes);
+  if (at < end) {
+    std::memmove(&text[kept], &text[at], end - at);
+    kept += end - at;
+  }
+  text.resize(kept);
 }
 
 std::string JoinLines(std::string_view bytes) {
-  std::string out;
-  ReserveBytes(out, bytes.size());
-  LineJoiner().Feed(bytes, out);
-  return out;
+  std::string text = CopyBytes(bytes);
+  LineJoiner().JoinInPlace(text, 0);
+  return text;
 }
 
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
@@ -107,12 +128,14 @@ std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
   return text;
 }
 
-std::optional<std::string> ReadFile(const std::string& path, MessageSink& messages) {
+bool ReadFile(const std::string& path, MessageSink& messages, std::string& text) {
   try {
-    return JoinLines(ReadWholeFile(path));
+    ReadWholeFile(path, text);
+    LineJoiner().JoinInPlace(text, 0);
+    return true;
   } catch (const std::exception& e) {
     messages.ShowInformation(kNoFileOpened, path, e.what());
-    return std::nullopt;
+    return false;
   }
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +27,8 @@ std::string JoinLines(std::string_view bytes);
 class LineJoiner {
  public:
   void Feed(std::string_view bytes, std::string& out);
+  // Joins, in place, what `text` holds from `from` on as the next piece.
+  void JoinInPlace(std::string& text, std::size_t from);
 
  private:
   bool ended_ = false;    // a 0x1A was met: nothing after it counts
@@ -39,9 +40,9 @@ class LineJoiner {
 // `capacity`.
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity = kEditorCapacity);
 
-// The joined read: JoinLines of the file's bytes. On failure it shows the
-// information message "无目标文件被打开！请先新选择！" with the reason and
-// returns nothing.
-std::optional<std::string> ReadFile(const std::string& path, MessageSink& messages);
+// The joined read: JoinLines of the file's bytes, into `text` (its buffer is
+// reused). On failure it shows the information message
+// "无目标文件被打开！请先新选择！" with the reason and returns false.
+bool ReadFile(const std::string& path, MessageSink& messages, std::string& text);
 
 }  // namespace tessarine

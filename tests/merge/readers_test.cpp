@@ -56,7 +56,9 @@ TEST(Readers, ReadTheFileFromDisk) {
   testing::RecordingMessages messages;
   const std::string path = dir.Write("a.xml", "x\r\ny\nz\rw");
   EXPECT_EQ(LoadForEditor(path), "x\r\ny\r\nz\r\nw");
-  EXPECT_EQ(ReadFile(path, messages), "xy\nzw");
+  std::string text = "left over from before";
+  EXPECT_TRUE(ReadFile(path, messages, text));
+  EXPECT_EQ(text, "xy\nzw");
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -76,7 +78,8 @@ TEST(Readers, ReadFileShowsItsMessageAndGivesNothing) {
   testing::ScratchDir dir;
   testing::RecordingMessages messages;
   const std::string missing = dir.Path("missing.xml");
-  EXPECT_EQ(ReadFile(missing, messages), std::nullopt);
+  std::string text;
+  EXPECT_FALSE(ReadFile(missing, messages, text));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_FALSE(messages.shown[0].error);
   EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
