@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,18 +183,27 @@ int RunCommandLine() {
   if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
   if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
   const std::vector<std::string> files = LocalPaths(arguments);
+  int status = kFailure;
   try {
     if (command == "merge") {
       if (!parser.isSet(output)) return UsageError("merge needs -o OUT");
-      return Merge(LocalPath(parser.value(output)), files);
+      status = Merge(LocalPath(parser.value(output)), files);
+    } else if (command == "crc") {
+      status = Crc(files);
+    } else if (command == "verify") {
+      status = Verify(files);
+    } else {
+      return UsageError("unknown command " + command);
     }
-    if (command == "crc") return Crc(files);
-    if (command == "verify") return Verify(files);
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+  }
+  // What was printed must have reached its reader, or the command failed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Print(stderr, std::string("tessarine: cannot write standard output: ") + std::strerror(errno) + "\n");
     return kFailure;
   }
-  return UsageError("unknown command " + command);
+  return status;
 }
 
 }  // namespace tessarine

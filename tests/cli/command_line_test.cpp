@@ -16,8 +16,9 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome Tessarine(const QStringList& arguments) {
+Outcome Tessarine(const QStringList& arguments, const QString& standardOutput = {}) {
   QProcess process;
+  if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The command line must not need a window system.
   environment.remove("DISPLAY");
@@ -96,6 +97,12 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
   EXPECT_EQ(crc.status, 1);
   EXPECT_EQ(crc.out, "352441C2  " + abc + "\n");
   EXPECT_NE(crc.err.find(missing), std::string::npos) << crc.err;
+}
+
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+  const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, "/dev/full");
+  EXPECT_EQ(crc.status, 1);
+  EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
 }
 
 TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
