@@ -89,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.replace(from, to - from, inserted);
     fuzz::ExpectSame("bytes after an edit", document.Text(), text);
     CheckRows(document, text);
+    const std::size_t next = document.NextWord(from);
+    const std::size_t previous = document.PreviousWord(from);
+    fuzz::ExpectTrue(next >= from && document.Snap(next) == next, "a word step forward lands on a boundary", text);
+    fuzz::ExpectTrue(previous <= from && document.Snap(previous) == previous,
+                     "a word step back lands on a boundary", text);
   }
   return 0;
 }

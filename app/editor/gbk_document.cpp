@@ -1,6 +1,7 @@
 #include "app/editor/gbk_document.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tessarine {
 namespace {
@@ -210,6 +211,38 @@ std::size_t GbkDocument::LineStart(std::size_t pos) const {
   std::size_t row = RowOf(pos);
   while (rows_[row].continuation) --row;
   return rows_[row].start;
+}
+
+bool GbkDocument::InWord(std::size_t pos) const {
+  const auto byte = static_cast<unsigned char>(text_[pos]);
+  return GbkCharLength(text_, pos) == 2 || std::isalnum(byte) || byte == '_';
+}
+
+std::size_t GbkDocument::NextWord(std::size_t pos) const {
+  const Row& r = rows_[RowOf(pos)];
+  const std::size_t end = r.start + r.length;
+  if (pos >= end) return Next(pos);  // at the row's end: on to the next row
+  // Within the row, so that no step walks a whole long line.
+  while (pos < end && InWord(pos)) pos += GbkCharLength(text_, pos);
+  while (pos < end && !InWord(pos)) pos += GbkCharLength(text_, pos);
+  return pos;
+}
+
+std::size_t GbkDocument::PreviousWord(std::size_t pos) const {
+  if (pos == 0) return 0;
+  std::size_t row = RowOf(pos);
+  if (pos == rows_[row].start) {  // the step back crosses into the row before
+    pos = Previous(pos);
+    row = RowOf(pos);
+  }
+  // Stepping back one character at a time would decode the row again for
+  // each step; one forward walk finds all the character starts before `pos`.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = rows_[row].start; at < pos; at += GbkCharLength(text_, at)) starts.push_back(at);
+  std::size_t i = starts.size();
+  while (i > 0 && !InWord(starts[i - 1])) --i;
+  while (i > 0 && InWord(starts[i - 1])) --i;
+  return i < starts.size() ? starts[i] : pos;
 }
 
 std::size_t GbkDocument::LineEnd(std::size_t pos) const {

@@ -65,6 +65,12 @@ class GbkDocument {
   std::size_t Previous(std::size_t pos) const;
   // The nearest caret position at or before `pos`.
   std::size_t Snap(std::size_t pos) const;
+  // Word steps, each within one row: a word is a run of ASCII letters,
+  // digits and underscores and two-byte characters. The next word's start
+  // (past the word and the separators after it), or the start of the word
+  // before.
+  std::size_t NextWord(std::size_t pos) const;
+  std::size_t PreviousWord(std::size_t pos) const;
   std::size_t LineStart(std::size_t pos) const;
   std::size_t LineEnd(std::size_t pos) const;
 
@@ -77,6 +83,8 @@ class GbkDocument {
  private:
   std::size_t LastBoundaryBefore(std::size_t row, std::size_t pos) const;
   std::optional<char32_t> ForeignAt(std::size_t pos) const;
+  // Whether the character at `pos` (< the text's size) belongs to a word.
+  bool InWord(std::size_t pos) const;
   void Recut(std::size_t firstRow, std::size_t lastRow);
 
   std::string text_;

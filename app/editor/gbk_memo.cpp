@@ -26,6 +26,8 @@ constexpr int kScrollAhead = 24;     // pixels shown beyond the caret when scrol
 enum class Action {
   kNextChar,
   kPreviousChar,
+  kNextWord,
+  kPreviousWord,
   kNextLine,
   kPreviousLine,
   kNextPage,
@@ -56,6 +58,10 @@ constexpr KeyBinding kBindings[] = {
     {QKeySequence::SelectNextChar, Action::kNextChar, true},
     {QKeySequence::MoveToPreviousChar, Action::kPreviousChar, false},
     {QKeySequence::SelectPreviousChar, Action::kPreviousChar, true},
+    {QKeySequence::MoveToNextWord, Action::kNextWord, false},
+    {QKeySequence::SelectNextWord, Action::kNextWord, true},
+    {QKeySequence::MoveToPreviousWord, Action::kPreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Action::kPreviousWord, true},
     {QKeySequence::MoveToNextLine, Action::kNextLine, false},
     {QKeySequence::SelectNextLine, Action::kNextLine, true},
     {QKeySequence::MoveToPreviousLine, Action::kPreviousLine, false},
@@ -259,6 +265,10 @@ std::size_t GbkMemo::Destination(const KeyAction& action) {
       return document_.Next(caret_);
     case Action::kPreviousChar:
       return document_.Previous(caret_);
+    case Action::kNextWord:
+      return document_.NextWord(caret_);
+    case Action::kPreviousWord:
+      return document_.PreviousWord(caret_);
     case Action::kLineStart:
       return document_.LineStart(caret_);
     case Action::kLineEnd:
