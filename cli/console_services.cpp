@@ -27,7 +27,6 @@ void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stream_);
   std::fflush(stream_);
-  ++shown_;
 }
 
 void ConsoleMessages::ShowInformation(std::string_view text, std::string_view path,

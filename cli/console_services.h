@@ -21,18 +21,16 @@ class ConsoleEditor : public EditorText {
   std::string text_;
 };
 
-// Writes "PATH: TEXT (REASON)" lines to `stream`, UTF-8, and counts them.
+// Writes "PATH: TEXT (REASON)" lines to `stream`, UTF-8.
 class ConsoleMessages : public MessageSink {
  public:
   explicit ConsoleMessages(std::FILE* stream) : stream_(stream) {}
   void ShowError(std::string_view text, std::string_view path, std::string_view reason) override;
   void ShowInformation(std::string_view text, std::string_view path,
                        std::string_view reason) override;
-  int Shown() const { return shown_; }
 
  private:
   std::FILE* stream_;
-  int shown_ = 0;
 };
 
 }  // namespace tessarine

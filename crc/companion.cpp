@@ -1,5 +1,6 @@
 #include "crc/companion.h"
 
+#include <array>
 #include <vector>
 
 #include "crc/crc32.h"
@@ -15,13 +16,14 @@ namespace {
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"GBK\"?>";
 constexpr std::string_view kCrcOpen = "<CRC>";
 
-std::string FileLine(std::string_view fileName, std::string_view crcText) {
-  std::string line = "<FILE NAME=\"";
-  line += fileName;
-  line += "\" CRCVALUE=\"";
-  line += crcText;
-  line += "\"/></CRC>";
-  return line;
+// The document's three lines, without their line breaks.
+std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string_view crcText) {
+  std::string fileLine = "<FILE NAME=\"";
+  fileLine += fileName;
+  fileLine += "\" CRCVALUE=\"";
+  fileLine += crcText;
+  fileLine += "\"/></CRC>";
+  return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
 
 constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
@@ -73,9 +75,8 @@ std::string CompanionFileName(std::string_view declaration) {
 }
 
 std::string CompanionDocument(std::string_view fileName, std::string_view crcText) {
-  const std::string fileLine = FileLine(fileName, crcText);
   std::string document;
-  for (std::string_view line : {kXmlDeclaration, kCrcOpen, std::string_view(fileLine)}) {
+  for (const std::string& line : CompanionLines(fileName, crcText)) {
     document += line;
     document += "\r\n";
   }
@@ -101,9 +102,7 @@ bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSin
   try {
     const CompanionEntry entry = ReadCompanionEntry(savedPath);
     editor.Clear();
-    editor.AddLine(kXmlDeclaration);
-    editor.AddLine(kCrcOpen);
-    editor.AddLine(FileLine(entry.fileName, entry.crcText));
+    for (const std::string& line : CompanionLines(entry.fileName, entry.crcText)) editor.AddLine(line);
     editor.Save(CompanionPath(savedPath));
     return true;
   } catch (const std::exception& e) {
