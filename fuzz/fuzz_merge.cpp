@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ExpectSame("file taken", taken, outcome.taken);
     const auto shown = static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore);
-    fuzz::ExpectSame("messages shown", shown, outcome.taken ? 0 : 1);
-    if (!outcome.taken) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
+    fuzz::ExpectSame("messages shown", shown, outcome.message.empty() ? 0 : 1);
+    if (!outcome.message.empty()) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
     fuzz::ExpectSameState(oneByOne, expected, referencePath);
     opened.push_back(path);
     outcomes.push_back(outcome);

@@ -119,6 +119,7 @@ bool MergeJob::LoadReference(const std::string& path) {
     messages_.ShowError(kNotADeclaration, path, fault);
     return false;
   }
+  for (std::uint64_t record : RecordHashes(text)) records_.Insert(record);
   editor_.SetText(text);
   currentPath_ = path;
   mergedText_ = std::move(text);
@@ -148,6 +149,17 @@ bool MergeJob::Merge(const std::string& path) {
   }
   if (std::string_view mismatch = KeyMismatch(newText); !mismatch.empty()) {
     messages_.ShowError(mismatch, path, {});
+    return false;
+  }
+  const std::vector<std::uint64_t> records = RecordHashes(newText);
+  const auto known = static_cast<std::uint64_t>(
+      std::count_if(records.begin(), records.end(), [this](std::uint64_t record) { return records_.Contains(record); }));
+  if (!records.empty() && known == records.size()) {
+    messages_.ShowError(kAlreadyMerged, path, {});
+    return false;
+  }
+  if (known > 0 && refusePartlyMerged_) {
+    messages_.ShowError(SomeRecordsAlreadyMerged(known), path, {});
     return false;
   }
 
@@ -192,6 +204,8 @@ bool MergeJob::Merge(const std::string& path) {
   const std::size_t closingFrom = Before(headLength, kRecordsClose.size() - 1);
   const std::size_t shifted = std::max(q, closingFrom) + attribute.size() - (q - p);
   closingSearchFrom_ = closingFrom + kRecordsClose.size() <= p ? closingFrom : shifted;
+  for (std::uint64_t record : records) records_.Insert(record);
+  if (known > 0) messages_.ShowInformation(SomeRecordsAlreadyMerged(known), path, {});
   return true;
 }
 

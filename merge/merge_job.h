@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "merge/records.h"
 #include "merge/services.h"
 
 namespace tessarine {
@@ -32,9 +33,11 @@ class MergeJob {
 
   // The open command. The first file that is a declaration becomes the
   // reference and is shown as loaded; every later one is merged when its keys
-  // match the reference's. A file that is refused gets a message and changes
-  // nothing. Returns whether the file was taken. Throws FileError when a first
-  // file cannot be loaded.
+  // match the reference's and it brings at least one record the job does not
+  // hold yet; when some of its records are held already, a message says how
+  // many. A file that is refused gets a message and changes nothing. Returns
+  // whether the file was taken. Throws FileError when a first file cannot be
+  // loaded.
   bool Open(const std::string& path);
   // Opens `paths` in order and puts the result into the editor once, at the
   // end. Returns how many were refused. Throws as Open does, after the files
@@ -48,6 +51,9 @@ class MergeJob {
   const std::string& PeriodKey() const { return periodKey_; }
   const std::string& CurrentPath() const { return currentPath_; }
   void SetCurrentPath(std::string path) { currentPath_ = std::move(path); }
+  // Whether a file some of whose records the job holds already is refused
+  // too, rather than merged with a message.
+  void RefusePartlyMergedFiles(bool refuse) { refusePartlyMerged_ = refuse; }
 
   // Room for an accumulated text of `bytes`, when the caller knows the size
   // the merge will reach: the text then grows without being moved.
@@ -67,6 +73,8 @@ class MergeJob {
   std::string schemaKey_;
   std::string periodKey_;
   std::string currentPath_;
+  RecordIndex records_;  // of every file taken
+  bool refusePartlyMerged_ = false;
 
   // Kept up to date across merges so that a merge costs time in proportion
   // to the file merged in, not to the text accumulated so far.

@@ -1,0 +1,208 @@
+#include "merge/records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessarine {
+
+namespace {
+
+constexpr std::string_view kListOpen = "<Records>";
+constexpr std::string_view kListClose = "</Records>";
+constexpr std::string_view kRecordOpen = "<Record ";
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Whether the `available` bytes at the end of a piece could be the start of
+// `marker`, so that only more text can tell.
+bool MayBegin(std::string_view available, std::string_view marker) {
+  return available.size() < marker.size() && marker.starts_with(available);
+}
+
+}  // namespace
+
+RecordScanner::RecordScanner(std::function<void(const FoundRecord&)> found) : found_(std::move(found)) {}
+
+void RecordScanner::Feed(std::string_view piece) {
+  if (phase_ == Phase::kAfterList || piece.empty()) return;
+  if (!carry_.empty()) {
+    // The carried bytes and enough of the piece to settle any marker that
+    // starts among them.
+    const std::size_t carried = carry_.size();
+    carry_.append(piece.substr(0, kListClose.size()));
+    const std::size_t used = Take(carry_, false);
+    if (used < carried) {  // the piece was too short to settle them
+      carry_.erase(0, used);
+      return;
+    }
+    piece.remove_prefix(std::min(used - carried, piece.size()));
+    carry_.clear();
+  }
+  carry_.assign(piece.substr(Take(piece, false)));
+}
+
+void RecordScanner::Finish() {
+  Take(carry_, true);
+  carry_.clear();
+  if (inRecord_) EndRecord();
+  phase_ = Phase::kAfterList;
+}
+
+std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
+  std::size_t pos = 0;
+  const auto skipTo = [&](std::size_t to) {
+    Skip(text.substr(pos, to - pos), consumed_ + pos);
+    pos = to;
+  };
+  while (phase_ == Phase::kBeforeList) {
+    const std::size_t at = text.find(kListOpen, pos);
+    if (at == std::string_view::npos) {
+      const std::size_t settled = atEnd ? text.size() : std::max(pos, text.size() - std::min(text.size(), kListOpen.size() - 1));
+      skipTo(settled);
+      consumed_ += pos;
+      return pos;
+    }
+    skipTo(at + kListOpen.size());
+    phase_ = Phase::kInList;
+  }
+  while (phase_ == Phase::kInList) {
+    const std::size_t at = text.find('<', pos);
+    if (at == std::string_view::npos) {
+      skipTo(text.size());
+      break;
+    }
+    const std::string_view rest = text.substr(at);
+    if (!atEnd && (MayBegin(rest, kRecordOpen) || MayBegin(rest, kListClose))) {
+      skipTo(at);
+      break;
+    }
+    if (rest.starts_with(kRecordOpen)) {
+      skipTo(at);
+      if (inRecord_) EndRecord();
+      StartRecord(consumed_ + at);
+      skipTo(at + kRecordOpen.size());
+    } else if (rest.starts_with(kListClose)) {
+      skipTo(at);
+      if (inRecord_) EndRecord();
+      phase_ = Phase::kAfterList;
+    } else {
+      skipTo(at + 1);
+    }
+  }
+  if (phase_ == Phase::kAfterList) pos = text.size();
+  consumed_ += pos;
+  return pos;
+}
+
+void RecordScanner::Skip(std::string_view bytes, std::uint64_t offset) {
+  if (inRecord_) {
+    AddToRecord(bytes, offset);
+  } else {
+    CountLineBreaks(bytes, offset);
+  }
+}
+
+void RecordScanner::CountLineBreaks(std::string_view bytes, std::uint64_t offset) {
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+    ++lineBreaks_;
+    lineStart_ = offset + at + 1;
+  }
+}
+
+void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
+  // The runs between line-break bytes, which the normalised form leaves out.
+  const char* const end = bytes.data() + bytes.size();
+  const auto next = [end](const char* from, char byte) {
+    const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  const char* nextCr = next(bytes.data(), '\r');
+  const char* nextLf = next(bytes.data(), '\n');
+  for (const char* from = bytes.data();;) {
+    const char* lineBreak = std::min(nextCr, nextLf);
+    AddRun(std::string_view(from, static_cast<std::size_t>(lineBreak - from)));
+    if (lineBreak == end) return;
+    if (*lineBreak == '\n') {
+      ++lineBreaks_;
+      lineStart_ = offset + static_cast<std::uint64_t>(lineBreak - bytes.data()) + 1;
+      nextLf = next(lineBreak + 1, '\n');
+    } else {
+      nextCr = next(lineBreak + 1, '\r');
+    }
+    from = lineBreak + 1;
+  }
+}
+
+void RecordScanner::AddRun(std::string_view run) {
+  std::size_t kept = run.size();
+  while (kept > 0 && IsBlank(run[kept - 1])) --kept;
+  if (kept > 0) {
+    untrimmed_.Update(run.substr(0, kept));
+    trimmed_ = untrimmed_;
+  }
+  untrimmed_.Update(run.substr(kept));
+}
+
+void RecordScanner::StartRecord(std::uint64_t offset) {
+  inRecord_ = true;
+  open_ = {0, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
+  trimmed_ = untrimmed_ = Hash64();
+}
+
+void RecordScanner::EndRecord() {
+  inRecord_ = false;
+  open_.hash = trimmed_.Digest();
+  found_(open_);
+}
+
+std::vector<std::uint64_t> RecordHashes(std::string_view text) {
+  std::vector<std::uint64_t> records;
+  RecordScanner scanner([&records](const FoundRecord& record) { records.push_back(record.hash); });
+  scanner.Feed(text);
+  scanner.Finish();
+  return records;
+}
+
+RecordIndex::RecordIndex() : slots_(1024, 0) {}
+
+std::size_t RecordIndex::SlotOf(std::uint64_t hash) const {
+  // The hash is well mixed, so its low bits serve as the slot.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & mask;
+  return slot;
+}
+
+bool RecordIndex::Contains(std::uint64_t hash) const {
+  if (hash == 0) return holdsZero_;
+  return slots_[SlotOf(hash)] == hash;
+}
+
+bool RecordIndex::Insert(std::uint64_t hash) {
+  if (hash == 0) {
+    if (holdsZero_) return false;
+    holdsZero_ = true;
+    ++size_;
+    return true;
+  }
+  std::size_t slot = SlotOf(hash);
+  if (slots_[slot] == hash) return false;
+  // At most three quarters full, which keeps probe runs short.
+  if ((size_ + 1) * 4 > slots_.size() * 3) {
+    Grow();
+    slot = SlotOf(hash);
+  }
+  slots_[slot] = hash;
+  ++size_;
+  return true;
+}
+
+void RecordIndex::Grow() {
+  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+  old.swap(slots_);
+  for (std::uint64_t hash : old) {
+    if (hash != 0) slots_[SlotOf(hash)] = hash;
+  }
+}
+
+}  // namespace tessarine
