@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/console_services.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
@@ -33,13 +34,21 @@ constexpr char kUsage[] =
     "                        reference) into OUT and write OUT's CRC companion\n"
     "  crc FILE...           print the CRC-32 of each file\n"
     "  verify FILE...        check each saved declaration against its CRC companion\n"
+    "  check FILE...         check saved declarations before handing them in: the\n"
+    "                        markers, keys, record count, duplicate records and\n"
+    "                        the companion\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT      where merge writes the merged declaration\n"
+    "  --no-duplicates       merge refuses a file with any record merged before\n"
+    "                        (without it, such a file is merged with a warning,\n"
+    "                        and only a file whose records all were is refused)\n"
+    "  --json                check reports as JSON\n"
     "  -h, --help            show this help\n"
     "  -v, --version         show the version\n"
     "\n"
-    "Exit status: 0 success, 1 a refused input or a failed write, 2 a usage error.\n";
+    "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
+    "2 a usage error.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -58,10 +67,11 @@ std::vector<std::string> LocalPaths(const QStringList& paths) {
   return local;
 }
 
-int Merge(const std::string& output, const std::vector<std::string>& files) {
+int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
   ConsoleEditor editor;
   ConsoleMessages messages(stderr);
   MergeJob job(editor, messages);
+  job.RefusePartlyMergedFiles(refusePartlyMerged);
 
   std::size_t total = 0;
   for (const std::string& file : files) total += static_cast<std::size_t>(QFileInfo(QFile::decodeName(file.c_str())).size());
@@ -120,23 +130,7 @@ std::string CompanionMismatch(const std::string& file) {
   } catch (const FileError& e) {
     return std::string("companion missing: ") + e.what();
   }
-  const auto [fileName, crcText] = ReadCompanionEntry(file);
-  if (companion == CompanionDocument(fileName, crcText)) return {};
-
-  const auto value = [&companion](std::string_view attribute) -> std::string {
-    const std::string start = std::string(attribute) + "=\"";
-    const std::size_t at = companion.find(start);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + start.size();
-    return companion.substr(from, companion.find('"', from) - from);
-  };
-  if (value("FILE NAME") != fileName) {
-    return "name differs: " + companionPath + " names \"" + value("FILE NAME") + "\", expected \"" + fileName + "\"";
-  }
-  if (value("CRCVALUE") != crcText) {
-    return "CRC differs: " + companionPath + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + crcText;
-  }
-  return "companion " + companionPath + " is not in the form the companion step writes";
+  return CompanionDifference(companion, companionPath, ReadCompanionEntry(file));
 }
 
 int Verify(const std::vector<std::string>& files) {
@@ -163,10 +157,12 @@ int RunCommandLine() {
   QCommandLineParser parser;
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
   const QCommandLineOption output({"o", "output"}, "merged declaration", "OUT");
+  const QCommandLineOption noDuplicates("no-duplicates", "refuse any file with records merged before");
+  const QCommandLineOption json("json", "check reports as JSON");
   const QCommandLineOption help({"h", "help"}, "show this help");
   const QCommandLineOption version({"v", "version"}, "show the version");
-  parser.addOptions({output, help, version});
-  parser.addPositionalArgument("command", "merge, crc or verify");
+  parser.addOptions({output, noDuplicates, json, help, version});
+  parser.addPositionalArgument("command", "merge, crc, verify or check");
   if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
   if (parser.isSet(help)) {
     Print(stdout, kUsage);
@@ -181,17 +177,21 @@ int RunCommandLine() {
   if (arguments.isEmpty()) return UsageError("no command given");
   const QString command = arguments.takeFirst();
   if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
+  if (command != "merge" && parser.isSet(noDuplicates)) return UsageError("--no-duplicates goes with merge only");
+  if (command != "check" && parser.isSet(json)) return UsageError("--json goes with check only");
   if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
   const std::vector<std::string> files = LocalPaths(arguments);
   int status = kFailure;
   try {
     if (command == "merge") {
       if (!parser.isSet(output)) return UsageError("merge needs -o OUT");
-      status = Merge(LocalPath(parser.value(output)), files);
+      status = Merge(LocalPath(parser.value(output)), files, parser.isSet(noDuplicates));
     } else if (command == "crc") {
       status = Crc(files);
     } else if (command == "verify") {
       status = Verify(files);
+    } else if (command == "check") {
+      status = CheckDeclarations(files, parser.isSet(json));
     } else {
       return UsageError("unknown command " + command);
     }

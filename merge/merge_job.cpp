@@ -54,36 +54,6 @@ std::string_view CutBottom(std::string_view text, std::size_t searchFrom) {
   return text.substr(0, at == kNone ? 0 : at);
 }
 
-std::uint64_t Countrecord(std::string_view text) {
-  std::uint64_t n = 0;
-  for (std::size_t at = text.find(kRecordMarker); at != kNone;
-       at = text.find(kRecordMarker, at + kRecordMarker.size())) {
-    ++n;
-  }
-  return n;
-}
-
-std::string DeclarationFault(std::string_view text) {
-  const auto missing = [](std::string_view marker) {
-    return "\"" + std::string(marker) + "\" is missing";
-  };
-  for (const KeyMarkers& key : kAllKeyMarkers) {
-    for (std::string_view marker : {key.start, key.end}) {
-      if (text.find(marker) == kNone) return missing(marker);
-    }
-  }
-  const auto inOrder = [&](std::string_view first, std::string_view second) -> std::string {
-    const std::size_t a = text.find(first);
-    const std::size_t b = text.find(second);
-    if (a == kNone) return missing(first);
-    if (b == kNone) return missing(second);
-    if (b < a) return "\"" + std::string(second) + "\" comes before \"" + std::string(first) + "\"";
-    return {};
-  };
-  if (std::string fault = inOrder(kRecordsOpen, kRecordsClose); !fault.empty()) return fault;
-  return inOrder(kCountAttribute, kCountFollower);
-}
-
 MergeJob::MergeJob(EditorText& editor, MessageSink& messages)
     : editor_(editor), messages_(messages) {}
 

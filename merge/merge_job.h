@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "merge/declaration_scan.h"
 #include "merge/records.h"
 #include "merge/services.h"
 
@@ -18,12 +19,6 @@ std::string_view CutHead(std::string_view text);
 // Everything before the first "</Records>" of `text`. The caller may say that
 // no "</Records>" starts before the 0-based offset `searchFrom`.
 std::string_view CutBottom(std::string_view text, std::size_t searchFrom = 0);
-// The number of "Record " markers (capital R, one space) in `text`.
-std::uint64_t Countrecord(std::string_view text);
-
-// What keeps `text` from being a declaration the merge can work on (a marker
-// that is missing or out of order), or empty when nothing does.
-std::string DeclarationFault(std::string_view text);
 
 class MergeJob {
  public:

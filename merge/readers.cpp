@@ -49,15 +49,19 @@ class LineBreakScanner {
 
 }  // namespace
 
-std::string ConvertLineBreaks(std::string_view bytes) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = begin + bytes.size();
-  std::string out;
-  ReserveBytes(out, bytes.size() + bytes.size() / 16);
-  const unsigned char* copied = begin;   // everything before this is in `out`
-  const unsigned char* charStart = begin;  // a known character boundary
-  LineBreakScanner scanner(begin, end);
-  const unsigned char* at = begin;
+void LineBreakConverter::Feed(std::string_view bytes, std::string& out) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = at + bytes.size();
+  if (at == end) return;
+  if (afterCr_ && *at == '\n') ++at;
+  afterCr_ = false;
+  if (trailPending_) {
+    trailPending_ = false;
+    if (at != end) out += static_cast<char>(*at++);
+  }
+  const unsigned char* copied = at;     // everything before this is in `out`
+  const unsigned char* charStart = at;  // a known character boundary
+  LineBreakScanner scanner(at, end);
   while ((at = scanner.Next(at)) != end) {
     if (!StartsCharacter(charStart, at)) {  // the trail byte of a GBK pair
       charStart = ++at;
@@ -65,10 +69,18 @@ std::string ConvertLineBreaks(std::string_view bytes) {
     }
     out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(at - copied));
     out += "\r\n";
+    if (at[0] == '\r' && at + 1 == end) afterCr_ = true;
     at += (at[0] == '\r' && at + 1 != end && at[1] == '\n') ? 2 : 1;
     copied = charStart = at;
   }
   out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(end - copied));
+  trailPending_ = charStart < end && IsLeadByte(end[-1]) && StartsCharacter(charStart, end - 1);
+}
+
+std::string ConvertLineBreaks(std::string_view bytes) {
+  std::string out;
+  ReserveBytes(out, bytes.size() + bytes.size() / 16);
+  LineBreakConverter().Feed(bytes, out);
   return out;
 }
 

@@ -24,26 +24,12 @@ bool MayBegin(std::string_view available, std::string_view marker) {
 RecordScanner::RecordScanner(std::function<void(const FoundRecord&)> found) : found_(std::move(found)) {}
 
 void RecordScanner::Feed(std::string_view piece) {
-  if (phase_ == Phase::kAfterList || piece.empty()) return;
-  if (!carry_.empty()) {
-    // The carried bytes and enough of the piece to settle any marker that
-    // starts among them.
-    const std::size_t carried = carry_.size();
-    carry_.append(piece.substr(0, kListClose.size()));
-    const std::size_t used = Take(carry_, false);
-    if (used < carried) {  // the piece was too short to settle them
-      carry_.erase(0, used);
-      return;
-    }
-    piece.remove_prefix(std::min(used - carried, piece.size()));
-    carry_.clear();
-  }
-  carry_.assign(piece.substr(Take(piece, false)));
+  if (phase_ == Phase::kAfterList) return;
+  carry_.Feed(piece, kListClose.size(), [this](std::string_view text, bool atEnd) { return Take(text, atEnd); });
 }
 
 void RecordScanner::Finish() {
-  Take(carry_, true);
-  carry_.clear();
+  carry_.Finish([this](std::string_view text, bool atEnd) { return Take(text, atEnd); });
   if (inRecord_) EndRecord();
   phase_ = Phase::kAfterList;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "merge/hash64.h"
+#include "merge/piece_carry.h"
 
 namespace tessarine {
 
@@ -60,7 +61,7 @@ class RecordScanner {
 
   std::function<void(const FoundRecord&)> found_;
   Phase phase_ = Phase::kBeforeList;
-  std::string carry_;  // the end of the last piece, which may begin a marker
+  PieceCarry carry_;
   std::uint64_t consumed_ = 0;
   std::uint64_t lineBreaks_ = 0;
   std::uint64_t lineStart_ = 0;
