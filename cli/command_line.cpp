@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,10 +12,10 @@
 
 #include "cli/check.h"
 #include "cli/console_services.h"
+#include "cli/streaming_merge.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "merge/file_io.h"
-#include "merge/merge_job.h"
 
 namespace tessarine {
 
@@ -68,43 +67,23 @@ std::vector<std::string> LocalPaths(const QStringList& paths) {
 }
 
 int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
-  ConsoleEditor editor;
   ConsoleMessages messages(stderr);
-  MergeJob job(editor, messages);
-  job.RefusePartlyMergedFiles(refusePartlyMerged);
-
-  std::size_t total = 0;
-  for (const std::string& file : files) total += static_cast<std::size_t>(QFileInfo(QFile::decodeName(file.c_str())).size());
-  job.Reserve(total + total / 16);
-
-  // Until a reference is loaded, each file is tried as the reference in turn,
-  // just as in the window; the rest are merged in one go.
-  int refused = 0;
-  std::size_t next = 0;
-  while (next < files.size() && job.OpenCount() == 0) {
-    const std::string& file = files[next++];
-    try {
-      if (!job.Open(file)) ++refused;
-    } catch (const FileError& e) {
-      messages.ShowError(e.what(), file, {});
-      ++refused;
-    }
-  }
-  refused += job.OpenAll(std::vector<std::string>(files.begin() + static_cast<std::ptrdiff_t>(next), files.end()));
-  if (refused > 0) {
+  StreamingMerge merge(messages);
+  merge.RefusePartlyMergedFiles(refusePartlyMerged);
+  if (const int refused = merge.OpenAll(files); refused > 0) {
     Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
                       " files refused; nothing written\n");
     return kFailure;
   }
-
+  CompanionEntry written;
   try {
-    editor.Save(output);
+    written = merge.Write(output);
   } catch (const FileError& e) {
     messages.ShowError(e.what(), output, {});
     return kFailure;
   }
-  job.SetCurrentPath(output);
-  return WriteCompanion(job.CurrentPath(), editor, messages) ? kSuccess : kFailure;
+  ConsoleEditor editor;
+  return WriteCompanion(output, written, editor, messages) ? kSuccess : kFailure;
 }
 
 int Crc(const std::vector<std::string>& files) {

@@ -130,17 +130,33 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
   return difference;
 }
 
-bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
+namespace {
+
+// The companion step for `savedPath` once `entry` is known, which may fail
+// as well; any failure is shown as "CRC文件保存失败！".
+template <typename Entry>
+bool WriteCompanionOf(const std::string& savedPath, Entry&& entry, EditorText& editor, MessageSink& messages) {
   try {
-    const CompanionEntry entry = ReadCompanionEntry(savedPath);
+    const CompanionEntry known = entry();
     editor.Clear();
-    for (const std::string& line : CompanionLines(entry.fileName, entry.crcText)) editor.AddLine(line);
+    for (const std::string& line : CompanionLines(known.fileName, known.crcText)) editor.AddLine(line);
     editor.Save(CompanionPath(savedPath));
     return true;
   } catch (const std::exception& e) {
     messages.ShowError(kCrcSaveFailed, savedPath, e.what());
     return false;
   }
+}
+
+}  // namespace
+
+bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
+  return WriteCompanionOf(savedPath, [&savedPath] { return ReadCompanionEntry(savedPath); }, editor, messages);
+}
+
+bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
+                    MessageSink& messages) {
+  return WriteCompanionOf(savedPath, [&entry] { return entry; }, editor, messages);
 }
 
 }  // namespace tessarine

@@ -66,5 +66,9 @@ std::string CompanionDocument(std::string_view fileName, std::string_view crcTex
 // back, shows "CRC文件保存失败！" with the reason, writes no companion and
 // returns false.
 bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages);
+// The same for a declaration whose entry is known already: the writer that
+// saved it computed the entry from the bytes as they were written.
+bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
+                    MessageSink& messages);
 
 }  // namespace tessarine

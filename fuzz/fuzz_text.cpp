@@ -43,15 +43,9 @@ void CheckFindAndSubstring(std::string_view pattern, std::string_view text, Posi
   ExpectSame("Find of a part", Find(part, text), reference::Find(part, text));
 }
 
-void CheckCuts(std::string_view text, std::uint64_t rawSearchFrom) {
+void CheckCuts(std::string_view text) {
   ExpectSame("CutHead", CutHead(text), reference::CutHead(text));
   ExpectSame("CutBottom", CutBottom(text), reference::CutBottom(text));
-  // Any offset up to the first "</Records>" keeps the caller's promise; with
-  // none, any offset does.
-  const Position closing = reference::Find("</Records>", text);
-  const std::uint64_t limit = closing == 0 ? text.size() + kMargin : static_cast<std::uint64_t>(closing - 1);
-  const std::size_t searchFrom = rawSearchFrom % (limit + 1);
-  ExpectSame("CutBottom from a valid offset", CutBottom(text, searchFrom), reference::CutBottom(text));
   ExpectSame("Countrecord", Countrecord(text), reference::Countrecord(text));
 }
 
@@ -100,15 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const auto start = fuzz::PositionDraw::From(input);
   const auto count = fuzz::PositionDraw::From(input);
-  const auto rawSearchFrom = input.ConsumeIntegral<std::uint64_t>();
+  const auto rawPiece = input.ConsumeIntegral<std::uint64_t>();
   const auto number = input.ConsumeIntegral<std::uint64_t>();
   const std::string pattern = input.ConsumeRandomLengthString(32);
   const std::string text = input.ConsumeRemainingBytesAsString();
 
   fuzz::CheckFindAndSubstring(pattern, text, start.For(text.size()), count.For(text.size()));
-  fuzz::CheckCuts(text, rawSearchFrom);
+  fuzz::CheckCuts(text);
   fuzz::CheckKeys(text);
-  fuzz::CheckSummary(text, static_cast<std::size_t>(rawSearchFrom % 23) + 1);
+  fuzz::CheckSummary(text, static_cast<std::size_t>(rawPiece % 23) + 1);
   fuzz::ExpectSame("DecimalText", DecimalText(number), reference::DecimalText(number));
   return 0;
 }

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+class QSaveFile;
 
 namespace tessarine {
 
@@ -28,9 +31,27 @@ void ReadWholeFile(const std::string& path, std::string& bytes);
 void ReadInBlocks(const std::string& path, std::size_t blockSize,
                   const std::function<void(std::string_view)>& consume);
 
-// Replaces the file at `path` with `bytes` through a temporary file in the
-// same folder, so a failed write leaves any existing file untouched and no
-// partial file behind. Throws FileError.
+// A file written in pieces through a temporary file in the same folder,
+// which replaces the file at `path` only on Commit: a failed or abandoned
+// write leaves any existing file untouched and no partial file behind. Each
+// step throws FileError.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  void Write(std::string_view bytes);
+  // Makes the bytes durable and puts the file in place.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::unique_ptr<QSaveFile> file_;
+};
+
+// Replaces the file at `path` with `bytes` as FileReplacement does.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tessarine

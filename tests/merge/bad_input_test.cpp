@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/console_services.h"
+#include "cli/streaming_merge.h"
 #include "merge/merge_job.h"
 #include "merge/messages.h"
 #include "tests/reference/reference.h"
@@ -81,6 +82,26 @@ TEST(BadInput, EachClassMergesByTheRulesOrIsRefused) {
       ASSERT_EQ(messages.shown.size(), 1u) << input.name;
       EXPECT_EQ(messages.shown[0].text, expected.message) << input.name;
     }
+  }
+}
+
+TEST(BadInput, EachClassMergesTheSameInTheStreamingMerge) {
+  for (const BadInput& input : BadInputs()) {
+    JobAndModel both;
+    auto& [dir, editor, messages, job, model] = both;
+    const std::string first = MakeDeclaration({.records = {"a", "b"}});
+    ASSERT_TRUE(model.Open(first).taken) << input.name;
+    const reference::OpenOutcome expected = model.Open(input.second);
+
+    StreamingMerge merge(messages);
+    const int refused = merge.OpenAll({dir.Write("first.xml", first), dir.Write("second.xml", input.second)});
+    EXPECT_EQ(refused, expected.taken ? 0 : 1) << input.name;
+    if (!expected.taken) {
+      ASSERT_EQ(messages.shown.size(), 1u) << input.name;
+      EXPECT_EQ(messages.shown[0].text, expected.message) << input.name;
+    }
+    merge.Write(dir.Path("out_JK.XML"));
+    EXPECT_TRUE(testing::ReadBytes(dir.Path("out_JK.XML")) == model.MergedText()) << input.name;
   }
 }
 
