@@ -1,6 +1,11 @@
 #include "merge/declaration_scan.h"
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 #include "merge/text.h"
@@ -22,6 +27,30 @@ constexpr std::array<Marker, 6> kKeyMarkers = {Marker::kTaxpayerStart, Marker::k
                                                Marker::kPeriodStart,   Marker::kPeriodEnd};
 
 std::size_t Index(Marker marker) { return static_cast<std::size_t>(marker); }
+
+// Calls `visit(i)` for each i below `end` where text[i] is '<', 'C' or 'R',
+// the first bytes of "Record " and of the markers a splice needs. They are
+// a few bytes in a record, so sixteen bytes are tested at once where the
+// processor can.
+template <typename Visit>
+void ForEachMarkerStart(std::string_view text, std::size_t end, Visit&& visit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i lessThan = _mm_set1_epi8('<');
+  const __m128i capitalC = _mm_set1_epi8('C');
+  const __m128i capitalR = _mm_set1_epi8('R');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lessThan), _mm_cmpeq_epi8(v, capitalC)), _mm_cmpeq_epi8(v, capitalR))));
+    for (; mask != 0; mask &= mask - 1) visit(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+  }
+#endif
+  for (; i < end; ++i) {
+    if (bytes[i] == '<' || bytes[i] == 'C' || bytes[i] == 'R') visit(i);
+  }
+}
 
 }  // namespace
 
@@ -72,11 +101,11 @@ DeclarationSummary DeclarationScanner::Finish() {
   return std::move(summary_);
 }
 
-std::optional<MarkerAt> DeclarationScanner::Search(std::string_view marker, std::string_view text,
-                                                   std::uint64_t from, std::size_t settled) const {
+std::optional<MarkerAt> DeclarationScanner::Search(Marker marker, std::string_view text, std::uint64_t from,
+                                                   std::size_t settled) const {
   const std::size_t start = from > consumed_ ? static_cast<std::size_t>(from - consumed_) : 0;
   if (start >= settled) return std::nullopt;
-  const std::size_t at = text.find(marker, start);
+  const std::size_t at = text.find(MarkerText(marker), start);
   if (at == std::string_view::npos || at >= settled) return std::nullopt;
   return MarkerAt{consumed_ + at, recordsBefore_ + Countrecord(text.substr(0, at))};
 }
@@ -129,35 +158,57 @@ void DeclarationScanner::StartKeyCaptures() {
   }
 }
 
+void DeclarationScanner::AtMarkerStart(std::string_view text, std::size_t i) {
+  const std::string_view rest = text.substr(i);
+  const MarkerAt here{consumed_ + i, recordsBefore_};
+  const auto isFirst = [&](Marker marker) {
+    if (!rest.starts_with(MarkerText(marker))) return false;
+    if (!summary_.first[Index(marker)]) {
+      summary_.first[Index(marker)] = here;
+      Found(marker, text, i);
+    }
+    return true;
+  };
+  const auto inList = [&] {
+    const std::optional<MarkerAt>& open = summary_.First(Marker::kListOpen);
+    return open && here.at >= open->at + MarkerText(Marker::kListOpen).size();
+  };
+  switch (rest[0]) {
+    case 'R':
+      if (rest.starts_with(kRecordMarker)) {
+        ++recordsBefore_;
+      } else if (isFirst(Marker::kCountAttribute) && !summary_.listCountAttribute && inList()) {
+        summary_.listCountAttribute = here;
+      }
+      break;
+    case 'C':
+      if (isFirst(Marker::kCountFollower) && !summary_.listCountFollower && inList()) {
+        summary_.listCountFollower = here;
+      }
+      break;
+    default:
+      if (isFirst(Marker::kListClose) && summary_.listCountFollower && !summary_.closingAfterListFollower) {
+        summary_.closingAfterListFollower = here;
+        summary_.beforeClosingAfterListFollower = BytesBefore(text, i);
+      } else {
+        isFirst(Marker::kListOpen);
+      }
+      break;
+  }
+}
+
 std::size_t DeclarationScanner::Take(std::string_view text, bool atEnd) {
   const std::size_t settled = atEnd ? text.size() : text.size() - std::min(text.size(), kLongestMarker - 1);
-
-  for (std::size_t i = 0; i < kMarkerCount; ++i) {
-    if (summary_.first[i]) continue;
-    summary_.first[i] = Search(kMarkerTexts[i], text, 0, settled);
-    if (summary_.first[i]) Found(static_cast<Marker>(i), text, static_cast<std::size_t>(summary_.first[i]->at - consumed_));
+  // The key markers stand in the header: each is sought until it is found.
+  for (Marker marker : kKeyMarkers) {
+    std::optional<MarkerAt>& first = summary_.first[Index(marker)];
+    if (!first) first = Search(marker, text, 0, settled);
   }
   StartKeyCaptures();
-  if (const std::optional<MarkerAt>& open = summary_.First(Marker::kListOpen)) {
-    const std::uint64_t listFrom = open->at + MarkerText(Marker::kListOpen).size();
-    if (!summary_.listCountAttribute) {
-      summary_.listCountAttribute = Search(MarkerText(Marker::kCountAttribute), text, listFrom, settled);
-    }
-    if (!summary_.listCountFollower) {
-      summary_.listCountFollower = Search(MarkerText(Marker::kCountFollower), text, listFrom, settled);
-    }
-  }
-  if (summary_.listCountFollower && !summary_.closingAfterListFollower) {
-    summary_.closingAfterListFollower =
-        Search(MarkerText(Marker::kListClose), text, summary_.listCountFollower->at, settled);
-    if (summary_.closingAfterListFollower) {
-      summary_.beforeClosingAfterListFollower =
-          BytesBefore(text, static_cast<std::size_t>(summary_.closingAfterListFollower->at - consumed_));
-    }
-  }
+  // The rest in one pass: any marker that starts before `settled` lies
+  // wholly in the text.
+  ForEachMarkerStart(text, settled, [this, text](std::size_t i) { AtMarkerStart(text, i); });
 
-  // A "Record " that starts before `settled` lies wholly in the text.
-  recordsBefore_ += Countrecord(text.substr(0, std::min(text.size(), settled + kRecordMarker.size() - 1)));
   const std::uint64_t settledEnd = consumed_ + settled;
   std::erase_if(captures_, [&](Capture& capture) {
     const std::uint64_t next = capture.from + capture.into->size();

@@ -88,9 +88,10 @@ class DeclarationScanner {
   };
 
   std::size_t Take(std::string_view text, bool atEnd);
+  // Where text[i] may begin "Record " or a splice marker.
+  void AtMarkerStart(std::string_view text, std::size_t i);
   void Found(Marker marker, std::string_view text, std::size_t at);
-  std::optional<MarkerAt> Search(std::string_view marker, std::string_view text, std::uint64_t from,
-                                 std::size_t settled) const;
+  std::optional<MarkerAt> Search(Marker marker, std::string_view text, std::uint64_t from, std::size_t settled) const;
   std::string BytesBefore(std::string_view text, std::size_t at) const;
   void StartKeyCaptures();
 
@@ -98,7 +99,7 @@ class DeclarationScanner {
   PieceCarry carry_;
   std::optional<RecordScanner> recordScanner_;
   std::uint64_t consumed_ = 0;    // the offset of the text given to Take
-  std::uint64_t recordsBefore_ = 0;  // "Record " markers before it
+  std::uint64_t recordsBefore_ = 0;  // "Record " markers found so far
   std::string history_;           // the last kWindowBytes before it
   std::vector<Capture> captures_;
   std::array<bool, 3> keyCaptured_ = {};

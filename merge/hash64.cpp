@@ -38,8 +38,22 @@ std::uint64_t MergeLane(std::uint64_t hash, std::uint64_t lane) {
   return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
 }
 
-void ConsumeStripe(std::uint64_t (&lanes)[4], const unsigned char* p) {
-  for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Read64(p + 8 * i));
+// Consumes the whole stripes of [p, p + n) and returns how many bytes that
+// was. The lanes are worked on in locals: the input bytes may alias them.
+std::size_t ConsumeStripes(std::uint64_t (&lanes)[4], const unsigned char* p, std::size_t n) {
+  std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+  std::size_t used = 0;
+  for (; n - used >= 32; used += 32) {
+    a = Round(a, Read64(p + used));
+    b = Round(b, Read64(p + used + 8));
+    c = Round(c, Read64(p + used + 16));
+    d = Round(d, Read64(p + used + 24));
+  }
+  lanes[0] = a;
+  lanes[1] = b;
+  lanes[2] = c;
+  lanes[3] = d;
+  return used;
 }
 
 }  // namespace
@@ -55,10 +69,12 @@ void Hash64::Update(std::string_view bytes) {
     p += take;
     n -= take;
     if (buffered_ < sizeof stripe_) return;
-    ConsumeStripe(lanes_, stripe_);
+    ConsumeStripes(lanes_, stripe_, sizeof stripe_);
     buffered_ = 0;
   }
-  for (; n >= 32; p += 32, n -= 32) ConsumeStripe(lanes_, p);
+  const std::size_t used = ConsumeStripes(lanes_, p, n);
+  p += used;
+  n -= used;
   std::memcpy(stripe_, p, n);
   buffered_ = n;
 }

@@ -1,7 +1,5 @@
 #include "merge/merge_rules.h"
 
-#include <algorithm>
-
 #include "merge/messages.h"
 #include "merge/text.h"
 
@@ -14,7 +12,7 @@ std::string MergeRules::TakeReference(const DeclarationSummary& text, const std:
   schemaKey_ = TrimBlanks(text.keys[1]);
   periodKey_ = TrimBlanks(text.keys[2]);
   head_ = ReferenceHead(text);
-  for (std::uint64_t record : records) records_.Insert(record);
+  records_.InsertAll(records);
   return {};
 }
 
@@ -25,8 +23,7 @@ Verdict MergeRules::Consider(const DeclarationSummary& text, const std::vector<s
   if (TrimBlanks(text.keys[1]) != schemaKey_) return {false, std::string(kOtherSchema), {}, {}};
   if (TrimBlanks(text.keys[2]) != periodKey_) return {false, std::string(kOtherPeriod), {}, {}};
 
-  const auto known = static_cast<std::uint64_t>(
-      std::count_if(records.begin(), records.end(), [this](std::uint64_t record) { return records_.Contains(record); }));
+  const std::uint64_t known = records_.CountContained(records);
   if (!records.empty() && known == records.size()) return {false, std::string(kAlreadyMerged), {}, {}};
   if (known > 0 && refusePartlyMerged_) return {false, SomeRecordsAlreadyMerged(known), {}, {}};
 
@@ -39,7 +36,7 @@ Verdict MergeRules::Consider(const DeclarationSummary& text, const std::vector<s
 
 void MergeRules::Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records) {
   head_ = verdict.splice.next;
-  for (std::uint64_t record : records) records_.Insert(record);
+  records_.InsertAll(records);
 }
 
 }  // namespace tessarine

@@ -84,45 +84,39 @@ std::string ConvertLineBreaks(std::string_view bytes) {
   return out;
 }
 
+template <typename Keep>
+void LineJoiner::Join(std::string_view piece, Keep&& keep) {
+  if (ended_ || piece.empty()) return;
+  if (const std::size_t stop = piece.find('\x1A'); stop != std::string_view::npos) {
+    ended_ = true;
+    piece = piece.substr(0, stop);
+  }
+  std::size_t at = 0;
+  if (afterCr_ && !piece.empty() && piece[0] == '\n') ++at;
+  afterCr_ = false;
+  for (std::size_t cr; (cr = piece.find('\r', at)) != std::string_view::npos;) {
+    keep(at, cr - at);
+    at = cr + 1;
+    if (at == piece.size()) {
+      afterCr_ = true;
+      return;
+    }
+    if (piece[at] == '\n') ++at;
+  }
+  keep(at, piece.size() - at);
+}
+
 void LineJoiner::Feed(std::string_view bytes, std::string& out) {
-  if (ended_ || bytes.empty()) return;
-  const std::size_t from = out.size();
-  out.append(bytes);
-  JoinInPlace(out, from);
+  Join(bytes, [&](std::size_t at, std::size_t length) { out.append(bytes.data() + at, length); });
 }
 
 void LineJoiner::JoinInPlace(std::string& text, std::size_t from) {
-  if (from == text.size()) return;  // an empty piece changes nothing
-  std::size_t end = text.find('\x1A', from);
-  if (ended_ || end == from) {
-    ended_ = true;
-    text.resize(from);
-    return;
-  }
-  if (end == std::string::npos) {
-    end = text.size();
-  } else {
-    ended_ = true;
-  }
   // Copies the kept runs down over the dropped bytes.
   std::size_t kept = from;
-  std::size_t at = from;
-  if (afterCr_ && text[at] == '\n') ++at;
-  afterCr_ = false;
-  for (std::size_t cr; (cr = text.find('\r', at)) < end;) {
-    std::memmove(&text[kept], &text[at], cr - at);
-    kept += cr - at;
-    at = cr + 1;
-    if (at == end) {
-      afterCr_ = true;
-      break;
-    }
-    if (text[at] == '\n') ++at;
-  }
-  if (at < end) {
-    std::memmove(&text[kept], &text[at], end - at);
-    kept += end - at;
-  }
+  Join(std::string_view(text).substr(from), [&](std::size_t at, std::size_t length) {
+    std::memmove(&text[kept], &text[from + at], length);
+    kept += length;
+  });
   text.resize(kept);
 }
 

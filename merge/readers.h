@@ -42,6 +42,11 @@ class LineJoiner {
   void JoinInPlace(std::string& text, std::size_t from);
 
  private:
+  // Hands `keep` the offset and length of each run of `piece` that the
+  // joined read keeps, in order.
+  template <typename Keep>
+  void Join(std::string_view piece, Keep&& keep);
+
   bool ended_ = false;    // a 0x1A was met: nothing after it counts
   bool afterCr_ = false;  // the last byte fed was a CR, so an LF next is dropped
 };

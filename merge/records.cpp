@@ -11,6 +11,9 @@ constexpr std::string_view kListOpen = "<Records>";
 constexpr std::string_view kListClose = "</Records>";
 constexpr std::string_view kRecordOpen = "<Record ";
 
+// Blanks kept aside at most before they go into the hash.
+constexpr std::size_t kLongBlanks = 64;
+
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Whether the `available` bytes at the end of a piece could be the start of
@@ -123,21 +126,31 @@ void RecordScanner::AddRun(std::string_view run) {
   std::size_t kept = run.size();
   while (kept > 0 && IsBlank(run[kept - 1])) --kept;
   if (kept > 0) {
-    untrimmed_.Update(run.substr(0, kept));
-    trimmed_ = untrimmed_;
+    // The blanks before this are inside the record after all.
+    hash_.Update(blanks_);
+    blanks_.clear();
+    beforeBlanks_.reset();
+    hash_.Update(run.substr(0, kept));
   }
-  untrimmed_.Update(run.substr(kept));
+  blanks_.append(run.substr(kept));
+  if (blanks_.size() > kLongBlanks) {
+    if (!beforeBlanks_) beforeBlanks_ = hash_;
+    hash_.Update(blanks_);
+    blanks_.clear();
+  }
 }
 
 void RecordScanner::StartRecord(std::uint64_t offset) {
   inRecord_ = true;
   open_ = {0, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
-  trimmed_ = untrimmed_ = Hash64();
+  hash_ = Hash64();
+  blanks_.clear();
+  beforeBlanks_.reset();
 }
 
 void RecordScanner::EndRecord() {
   inRecord_ = false;
-  open_.hash = trimmed_.Digest();
+  open_.hash = beforeBlanks_ ? beforeBlanks_->Digest() : hash_.Digest();
   found_(open_);
 }
 
@@ -181,6 +194,31 @@ bool RecordIndex::Insert(std::uint64_t hash) {
   slots_[slot] = hash;
   ++size_;
   return true;
+}
+
+// Far enough ahead to cover a trip to memory, near enough to stay in cache.
+constexpr std::size_t kPrefetchDistance = 16;
+
+void RecordIndex::Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const {
+  if (at < hashes.size()) {
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[at]) & (slots_.size() - 1)]);
+  }
+}
+
+std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes) const {
+  std::size_t contained = 0;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    Prefetch(hashes, i + kPrefetchDistance);
+    contained += Contains(hashes[i]) ? 1 : 0;
+  }
+  return contained;
+}
+
+void RecordIndex::InsertAll(const std::vector<std::uint64_t>& hashes) {
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    Prefetch(hashes, i + kPrefetchDistance);
+    Insert(hashes[i]);
+  }
 }
 
 void RecordIndex::Grow() {

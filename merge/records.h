@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +69,12 @@ class RecordScanner {
 
   bool inRecord_ = false;
   FoundRecord open_{};
-  // The open record's hash up to its last non-blank byte so far, and with
-  // the blanks after it, which count only if something else follows.
-  Hash64 trimmed_;
-  Hash64 untrimmed_;
+  // The open record's hash up to its last non-blank byte so far, and the
+  // blanks after that, which count only if something else follows. A long
+  // run of blanks goes into the hash at once, with the hash before it kept.
+  Hash64 hash_;
+  std::string blanks_;
+  std::optional<Hash64> beforeBlanks_;
 };
 
 // The hashes of the records of `text` (whole), in order.
@@ -85,10 +88,16 @@ class RecordIndex {
   bool Contains(std::uint64_t hash) const;
   // Adds `hash`; false when it was there already.
   bool Insert(std::uint64_t hash);
+  // How many of `hashes` the set holds, and adding them all: the same as
+  // Contains and Insert one by one, but each slot is asked of memory a few
+  // hashes ahead, so that a large set costs little more than a small one.
+  std::size_t CountContained(const std::vector<std::uint64_t>& hashes) const;
+  void InsertAll(const std::vector<std::uint64_t>& hashes);
   std::size_t Size() const { return size_; }
 
  private:
   std::size_t SlotOf(std::uint64_t hash) const;
+  void Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const;
   void Grow();
 
   std::vector<std::uint64_t> slots_;  // 0 marks a free slot

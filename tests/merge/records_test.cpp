@@ -67,6 +67,10 @@ const RecordCase kRecordCases[] = {
      "<Records>lead<Record\tA=\"1\"/><Record>x</Record><Records><Record A=\"2\"/></Records>",
      {"<Record A=\"2\"/>"}},
     {"the last record runs to the end without a closing tag", "<Records><Record A=\"1\"/>\r\n  ", {"<Record A=\"1\"/>"}},
+    {"long runs of blanks, inside and at the end",
+     "<Records><Record A=\"1\"" + std::string(100, ' ') + "\r\n" + std::string(70, '\t') + "B=\"2\"/>" +
+         std::string(90, ' ') + "\r\n" + std::string(90, ' ') + "</Records>",
+     {"<Record A=\"1\"" + std::string(100, ' ') + std::string(70, '\t') + "B=\"2\"/>"}},
     {"NUL and GBK bytes", "<Records><Record A=\"\0\xB9\xAB\"/>\0</Records>"s, {"<Record A=\"\0\xB9\xAB\"/>"s}},
     {"no list", "<Record A=\"1\"/>", {}},
     {"empty list", "<Records>\r\n</Records>", {}},
@@ -129,6 +133,22 @@ TEST(RecordIndex, HoldsWhatWasInsertedThroughGrowth) {
   std::size_t strangers = 0;
   for (int i = 0; i < 20000; ++i) strangers += index.Contains(random()) ? 1 : 0;
   EXPECT_EQ(strangers, 0u);
+}
+
+TEST(RecordIndex, InBatchesAsOneByOne) {
+  std::mt19937_64 random(11);
+  std::vector<std::uint64_t> first, second;
+  for (int i = 0; i < 5000; ++i) first.push_back(random());
+  for (int i = 0; i < 3000; ++i) second.push_back(i % 3 == 0 ? first[static_cast<std::size_t>(i)] : random());
+  second.push_back(second.front());  // a repeat within the batch counts as often as it occurs
+  RecordIndex index;
+  index.InsertAll(first);
+  EXPECT_EQ(index.Size(), first.size());
+  EXPECT_EQ(index.CountContained(first), first.size());
+  EXPECT_EQ(index.CountContained(second), 1001u);
+  index.InsertAll(second);
+  EXPECT_EQ(index.Size(), first.size() + 2000);
+  EXPECT_EQ(index.CountContained(second), second.size());
 }
 
 TEST(RecordIndex, EmptyHoldsNothing) {
