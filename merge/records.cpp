@@ -154,14 +154,6 @@ void RecordScanner::EndRecord() {
   found_(open_);
 }
 
-std::vector<std::uint64_t> RecordHashes(std::string_view text) {
-  std::vector<std::uint64_t> records;
-  RecordScanner scanner([&records](const FoundRecord& record) { records.push_back(record.hash); });
-  scanner.Feed(text);
-  scanner.Finish();
-  return records;
-}
-
 RecordIndex::RecordIndex() : slots_(1024, 0) {}
 
 std::size_t RecordIndex::SlotOf(std::uint64_t hash) const {

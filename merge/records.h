@@ -77,9 +77,6 @@ class RecordScanner {
   std::optional<Hash64> beforeBlanks_;
 };
 
-// The hashes of the records of `text` (whole), in order.
-std::vector<std::uint64_t> RecordHashes(std::string_view text);
-
 // A set of record hashes: a flat open-addressing table, eight bytes a slot
 // and no allocation per record.
 class RecordIndex {

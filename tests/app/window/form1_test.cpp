@@ -88,6 +88,8 @@ class Form1Test : public QObject {
   void openFirstShowsTheFileWithCrLf();
   void openSecondMatchingShowsTheMerge();
   void openOtherPeriodIsRefused();
+  void openSameFileTwiceIsRefused();
+  void openPartlyMergedFileSaysHowManyRecordsWereThere();
   void openSeveralAtOnceTakesThemInOrder();
   void droppedFilesAreOpened();
   void missingFirstFileIsReported();
@@ -268,7 +270,7 @@ void Form1Test::openSecondMatchingShowsTheMerge() {
 void Form1Test::openOtherPeriodIsRefused() {
   DeclarationFields other;
   other.period = "201902";
-  QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {}))}).empty());
+  QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {.records = {"3", "4"}}))}).empty());
   const std::string before = MemoBytes();
   const std::string third = Write("c.xml", other);
 
@@ -278,6 +280,29 @@ void Form1Test::openOtherPeriodIsRefused() {
   QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
+}
+
+void Form1Test::openSameFileTwiceIsRefused() {
+  const QString file = Local(Write("a.xml", {}));
+  QVERIFY(Open({file}).empty());
+  const std::string before = MemoBytes();
+
+  const std::vector<SeenBox> seen = Open({file});
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + file);
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(form_->Job().MergedText(), before);
+}
+
+void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const QString second = Local(Write("b.xml", {.records = {"2", "3"}}));
+
+  const std::vector<SeenBox> seen = Open({second});
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过！") + "\n\n" + second);
+  QCOMPARE(Countrecord(MemoBytes()), 4u);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
 
 void Form1Test::openSeveralAtOnceTakesThemInOrder() {
@@ -296,7 +321,7 @@ void Form1Test::openSeveralAtOnceTakesThemInOrder() {
 void Form1Test::droppedFilesAreOpened() {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(Local(Write("a.xml", {}))),
-                QUrl::fromLocalFile(Local(Write("b.xml", {})))});
+                QUrl::fromLocalFile(Local(Write("b.xml", {.records = {"3", "4"}})))});
   QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form_.get(), &enter);
   QVERIFY(enter.isAccepted());
