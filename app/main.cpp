@@ -7,6 +7,7 @@
 #ifdef TESSARINE_WITH_WINDOW
 #include <QApplication>
 
+#include "app/chinese.h"
 #include "app/form1.h"
 #endif
 
@@ -17,6 +18,7 @@ int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   QApplication::setApplicationVersion(TESSARINE_VERSION);
+  tessarine::InstallQtChineseTranslation(application);
   tessarine::TForm1 form1;
   form1.show();
   return QApplication::exec();
