@@ -1,7 +1,6 @@
 // Project1: the program's start. With arguments it is the command line,
 // which needs no display and loads nothing of the window; without, it loads
 // the window's library from beside the program and runs the main window.
-#include <QCoreApplication>
 #include <QtGlobal>
 
 #include "cli/command_line.h"
@@ -53,7 +52,5 @@ int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
   if (argc <= 1) return RunWindow(argc, argv);
 #endif
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationVersion(TESSARINE_VERSION);
-  return tessarine::RunCommandLine();
+  return tessarine::RunCommandLine(argc, argv);
 }
