@@ -42,7 +42,7 @@ class MemoEditor final : public EditorText {
  public:
   explicit MemoEditor(GbkMemo& memo) : memo_(memo) {}
   std::string GetText() const override { return memo_.Bytes(); }
-  void SetText(std::string_view text) override { memo_.SetBytes(std::string(text)); }
+  void SetText(std::string_view text) override { memo_.SetBytes(text); }
   void Clear() override { memo_.ClearBytes(); }
   void AddLine(std::string_view line) override {
     std::string bytes(line);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "merge/byte_buffer.h"
+
 namespace tessarine {
 namespace {
 
@@ -99,14 +101,17 @@ std::size_t WidestOf(std::vector<Row>::const_iterator first, std::vector<Row>::c
 
 GbkDocument::GbkDocument() { SetBytes({}); }
 
-void GbkDocument::SetBytes(std::string bytes) {
-  text_ = std::move(bytes);
+void GbkDocument::SetBytes(std::string_view bytes) {
+  // The one copy of the bytes goes straight into a buffer with room to type
+  // in, so that the first keystroke in a large text does not move all of it,
+  // or all rows, to a new block.
+  std::string text;
+  ReserveBytes(text, bytes.size() + bytes.size() / 16 + kRoomToType);
+  text.append(bytes);
+  text_.swap(text);
   foreign_.clear();
   rows_.clear();
   RowCutter(text_, text_.size(), false, rows_).Cut(0);
-  // Room to type in, so that the first keystroke in a large text does not
-  // move all of it, or all rows, to a new block.
-  text_.reserve(text_.size() + text_.size() / 16 + kRoomToType);
   rows_.reserve(rows_.size() + rows_.size() / 16 + kRoomToType);
   widestRow_ = WidestOf(rows_.begin(), rows_.end());
 }
