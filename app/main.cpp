@@ -1,33 +1,50 @@
 // Project1: the program's start. With arguments it is the command line,
-// which needs no display; without, it opens the main window.
-#include <QCoreApplication>
+// which needs no display and loads nothing of the window; without, it loads
+// the window's library from beside the program and runs the main window.
+#include <QtGlobal>
 
 #include "cli/command_line.h"
 
 #ifdef TESSARINE_WITH_WINDOW
-#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <cstdio>
+#include <iterator>
 
-#include "app/form1.h"
+#include "app/window_entry.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #endif
 
 namespace {
 
 #ifdef TESSARINE_WITH_WINDOW
+// The folder this program was started from, whatever the current folder and
+// however it was found on the PATH.
+QString ProgramFolder() {
+#ifdef Q_OS_WIN
+  wchar_t path[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  return QFileInfo(QString::fromWCharArray(path, static_cast<qsizetype>(length))).absolutePath();
+#else
+  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+#endif
+}
+
 int RunWindow(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tessarine"));
-  QApplication::setApplicationVersion(TESSARINE_VERSION);
-  tessarine::TForm1 form1;
-  form1.show();
-  return QApplication::exec();
+  // Never unloaded: the window's code runs until the program ends.
+  QLibrary library(ProgramFolder() + QStringLiteral("/" TESSARINE_WINDOW_LIBRARY));
+  const auto run = reinterpret_cast<tessarine::RunWindowFunction>(library.resolve(tessarine::kRunWindowSymbol));
+  if (run == nullptr) {
+    std::fprintf(stderr, "tessarine: cannot open the main window: %s\n", qUtf8Printable(library.errorString()));
+    return 1;
+  }
+  return run(&argc, argv);
 }
 #endif
-
-int RunCommandLine(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationVersion(TESSARINE_VERSION);
-  return tessarine::RunCommandLine();
-}
 
 }  // namespace
 
@@ -35,5 +52,5 @@ int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
   if (argc <= 1) return RunWindow(argc, argv);
 #endif
-  return RunCommandLine(argc, argv);
+  return tessarine::RunCommandLine(argc, argv);
 }

@@ -1,9 +1,9 @@
 #include "cli/command_line.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -129,9 +129,14 @@ int Verify(const std::vector<std::string>& files) {
 
 }  // namespace
 
-int RunCommandLine() {
+int RunCommandLine(int argc, char** argv) {
   // A closed output pipe ends the program with an error status, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // The system's reasons in the user's language, as QCoreApplication would
+  // set it up.
+  std::setlocale(LC_ALL, "");
+  QStringList commandLine;
+  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
 
   QCommandLineParser parser;
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -142,13 +147,13 @@ int RunCommandLine() {
   const QCommandLineOption version({"v", "version"}, "show the version");
   parser.addOptions({output, noDuplicates, json, help, version});
   parser.addPositionalArgument("command", "merge, crc, verify or check");
-  if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
+  if (!parser.parse(commandLine)) return UsageError(parser.errorText());
   if (parser.isSet(help)) {
     Print(stdout, kUsage);
     return kSuccess;
   }
   if (parser.isSet(version)) {
-    Print(stdout, "tessarine " + QCoreApplication::applicationVersion().toStdString() + "\n");
+    Print(stdout, "tessarine " TESSARINE_VERSION "\n");
     return kSuccess;
   }
 

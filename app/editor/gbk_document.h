@@ -31,7 +31,7 @@ class GbkDocument {
 
   GbkDocument();
 
-  void SetBytes(std::string bytes);
+  void SetBytes(std::string_view bytes);
   // Replaces the bytes [from, to), both character boundaries, with `bytes`.
   void Replace(std::size_t from, std::size_t to, std::string_view bytes);
   void Replace(std::size_t from, std::size_t to, const EncodedText& text);

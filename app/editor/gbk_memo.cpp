@@ -149,8 +149,8 @@ GbkMemo::GbkMemo(QWidget* parent) : QAbstractScrollArea(parent), advances_(0x100
 
 GbkMemo::~GbkMemo() = default;
 
-void GbkMemo::SetBytes(std::string bytes) {
-  document_.SetBytes(std::move(bytes));
+void GbkMemo::SetBytes(std::string_view bytes) {
+  document_.SetBytes(bytes);
   undo_.clear();
   redo_.clear();
   caret_ = anchor_ = 0;
@@ -173,7 +173,7 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
 
 void GbkMemo::ClearBytes() { SetBytes({}); }
 
-std::string GbkMemo::Bytes() const {
+const std::string& GbkMemo::Bytes() const {
   if (const auto foreign = document_.FirstForeign()) {
     const GbkDocument::Place place = document_.PlaceOf(foreign->pos);
     const QString message = QStringLiteral("The character %1 (U+%2) at line %3, column %4 has no GBK encoding")

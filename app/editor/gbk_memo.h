@@ -30,15 +30,15 @@ class GbkMemo : public QAbstractScrollArea {
   explicit GbkMemo(QWidget* parent = nullptr);
   ~GbkMemo() override;
 
-  // Replaces the whole text with `bytes`.
-  void SetBytes(std::string bytes);
+  // Replaces the whole text with a copy of `bytes`.
+  void SetBytes(std::string_view bytes);
   // Appends `bytes` at the end of the text.
   void AppendBytes(std::string_view bytes);
   // Makes the text empty.
   void ClearBytes();
-  // The whole text as bytes. Throws UnencodableText when the user typed a
-  // character that GBK cannot encode.
-  std::string Bytes() const;
+  // The whole text as bytes, valid until the next change. Throws
+  // UnencodableText when the user typed a character that GBK cannot encode.
+  const std::string& Bytes() const;
 
  protected:
   bool event(QEvent* event) override;

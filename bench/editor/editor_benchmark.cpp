@@ -84,10 +84,9 @@ void BM_Show(benchmark::State& state) {
   memo.resize(900, 600);
   for (auto _ : state) {
     state.PauseTiming();
-    std::string bytes = text;
     memo.ClearBytes();
     state.ResumeTiming();
-    memo.SetBytes(std::move(bytes));
+    memo.SetBytes(text);
     benchmark::DoNotOptimize(memo.grab());
   }
   state.counters["text_MiB"] = static_cast<double>(text.size()) / (1 << 20);

@@ -1,8 +1,6 @@
 // The `tessarine` program run as a user runs it, without a display.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,32 +8,14 @@
 
 #include "crc/crc32.h"
 #include "merge/messages.h"
+#include "tests/cli/program.h"
 #include "tests/support/fixtures.h"
 
 namespace tessarine {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Tessarine(const QStringList& arguments, const QString& standardOutput = {}) {
-  QProcess process;
-  if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  // The command line must not need a window system.
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  environment.insert("QT_QPA_PLATFORM", "no-such-platform");
-  process.setProcessEnvironment(environment);
-  process.start(TESSARINE_PROGRAM, arguments);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) return {-1, "", "did not finish"};
-  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed"};
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
-}
+using testing::Outcome;
+using testing::Tessarine;
 
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 

@@ -1,0 +1,25 @@
+// The `tessarine` program run as a user runs it, without a display.
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+namespace tessarine::testing {
+
+// The test's own environment without any window system: the command line
+// must not need one.
+QProcessEnvironment NoDisplayEnvironment();
+
+struct Outcome {
+  int status;  // the exit status; -1: did not finish, -2: crashed
+  std::string out, err;
+};
+
+// Runs the program with `arguments` to its end. Its standard output goes to
+// the file `standardOutput` when one is named.
+Outcome Tessarine(const QStringList& arguments, const QString& standardOutput = {},
+                  const QProcessEnvironment& environment = NoDisplayEnvironment());
+
+}  // namespace tessarine::testing

@@ -1,0 +1,102 @@
+// How the program starts: the command line without anything of the window,
+// the window from its library beside the program.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "tests/cli/program.h"
+#include "tests/support/fixtures.h"
+
+namespace tessarine {
+namespace {
+
+using testing::Outcome;
+using testing::Tessarine;
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+// The environment with the dynamic loader reporting each library it loads
+// on standard error.
+QProcessEnvironment ReportingLibraries(QProcessEnvironment environment) {
+  environment.insert("LD_DEBUG", "libs");
+  return environment;
+}
+
+// The file names of the libraries in a loader report, "libQt6Core.so.6" say.
+QStringList LoadedLibraries(const std::string& report) {
+  static const QRegularExpression kLoaded(QStringLiteral(R"(calling init: (\S+))"));
+  QStringList names;
+  for (auto match = kLoaded.globalMatch(QString::fromStdString(report)); match.hasNext();) {
+    names << QFileInfo(match.next().captured(1)).fileName();
+  }
+  return names;
+}
+
+// Libraries of the window system that the command line must not load.
+const char* const kWindowLibraries[] = {"libQt6Widgets", "libQt6Gui", "libX11", "libxcb", "libGL",
+                                        "libEGL", "libfontconfig", "libfreetype", "tessarine-window"};
+
+TEST(ProgramStart, CommandsLoadNothingOfTheWindow) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "reads the GNU dynamic loader's report";
+#endif
+  testing::ScratchDir dir;
+  const QString declaration = Q(dir.Write("a_JK.XML", testing::MakeDeclaration({})));
+  const QString out = Q(dir.Path("out_JK.XML"));
+  const QStringList cases[] = {{"crc", declaration}, {"merge", "-o", out, declaration}, {"verify", out}, {"--help"}};
+  for (const QStringList& arguments : cases) {
+    const std::string row = arguments.join(' ').toStdString();
+    const Outcome run = Tessarine(arguments, {}, ReportingLibraries(testing::NoDisplayEnvironment()));
+    EXPECT_EQ(run.status, 0) << row << "\n" << run.err;
+    const QStringList loaded = LoadedLibraries(run.err);
+    EXPECT_TRUE(loaded.contains("libQt6Core.so.6")) << row << ": no loader report";
+    for (const char* library : kWindowLibraries) {
+      EXPECT_TRUE(loaded.filter(QRegularExpression("^" + QRegularExpression::escape(library))).isEmpty())
+          << row << " loads " << library;
+    }
+  }
+}
+
+#ifdef TESSARINE_WINDOW_LIBRARY
+TEST(ProgramStart, WithoutArgumentsTheWindowRunsFromItsLibraryBesideTheProgram) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "reads the GNU dynamic loader's report";
+#endif
+  QProcessEnvironment environment = ReportingLibraries(QProcessEnvironment::systemEnvironment());
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess window;
+  window.setProcessEnvironment(environment);
+  window.setReadChannel(QProcess::StandardError);
+  window.start(TESSARINE_PROGRAM, {});
+  // The window system's plugin is loaded once the window's code runs.
+  const QString library = QFileInfo(TESSARINE_PROGRAM).absolutePath() + "/" + TESSARINE_WINDOW_LIBRARY;
+  const QString running = QStringLiteral("calling init: ") + library;
+  QString report;
+  while (!report.contains("libqoffscreen") && window.waitForReadyRead(60000)) report += window.readAll();
+  EXPECT_EQ(window.state(), QProcess::Running) << report.toStdString();
+  EXPECT_TRUE(report.contains(running)) << "no \"" << running.toStdString() << "\" in\n" << report.toStdString();
+  EXPECT_TRUE(report.contains("libqoffscreen")) << report.toStdString();
+  window.kill();
+  window.waitForFinished();
+}
+
+TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
+  testing::ScratchDir dir;
+  const QString alone = Q(dir.Path("tessarine"));
+  ASSERT_TRUE(QFile::copy(TESSARINE_PROGRAM, alone));
+  QProcess program;
+  program.setProcessEnvironment(testing::NoDisplayEnvironment());
+  program.start(alone, {});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 1);
+  const std::string err = program.readAllStandardError().toStdString();
+  EXPECT_NE(err.find("tessarine: cannot open the main window: "), std::string::npos) << err;
+  EXPECT_NE(err.find(dir.Path(TESSARINE_WINDOW_LIBRARY)), std::string::npos) << err;
+}
+#endif
+
+}  // namespace
+}  // namespace tessarine
