@@ -617,7 +617,8 @@ void Form1Test::windowIsActiveAfterAMessageBox() {
   DeclarationFields other;
   other.period = "201902";
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  const std::vector<SeenBox> seen = Open({Local(Write("a.xml", {})), Local(Write("c.xml", other)), Local(Write("b.xml", {}))});
+  const std::vector<SeenBox> seen =
+      Open({Local(Write("a.xml", {})), Local(Write("c.xml", other)), Local(Write("b.xml", {.records = {"3"}}))});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   QCOMPARE(QApplication::activeWindow(), form_.get());
