@@ -38,6 +38,8 @@ void RecordScanner::Finish() {
 }
 
 std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
+  text_ = text;
+  nextCr_ = nextLf_ = kUnknown;
   std::size_t pos = 0;
   const auto skipTo = [&](std::size_t to) {
     Skip(text.substr(pos, to - pos), consumed_ + pos);
@@ -98,25 +100,27 @@ void RecordScanner::CountLineBreaks(std::string_view bytes, std::uint64_t offset
   }
 }
 
+std::size_t RecordScanner::Next(std::size_t& cached, std::size_t from, char byte) const {
+  if (cached == kUnknown || cached < from) {
+    const std::size_t at = text_.find(byte, from);
+    cached = at == std::string_view::npos ? text_.size() : at;
+  }
+  return cached;
+}
+
 void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
   // The runs between line-break bytes, which the normalised form leaves out.
-  const char* const end = bytes.data() + bytes.size();
-  const auto next = [end](const char* from, char byte) {
-    const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  };
-  const char* nextCr = next(bytes.data(), '\r');
-  const char* nextLf = next(bytes.data(), '\n');
-  for (const char* from = bytes.data();;) {
-    const char* lineBreak = std::min(nextCr, nextLf);
-    AddRun(std::string_view(from, static_cast<std::size_t>(lineBreak - from)));
+  // `bytes` lies in the text Take was given.
+  std::size_t from = static_cast<std::size_t>(bytes.data() - text_.data());
+  const std::size_t end = from + bytes.size();
+  const std::uint64_t textOffset = offset - from;
+  for (;;) {
+    const std::size_t lineBreak = std::min({Next(nextCr_, from, '\r'), Next(nextLf_, from, '\n'), end});
+    AddRun(text_.substr(from, lineBreak - from));
     if (lineBreak == end) return;
-    if (*lineBreak == '\n') {
+    if (text_[lineBreak] == '\n') {
       ++lineBreaks_;
-      lineStart_ = offset + static_cast<std::uint64_t>(lineBreak - bytes.data()) + 1;
-      nextLf = next(lineBreak + 1, '\n');
-    } else {
-      nextCr = next(lineBreak + 1, '\r');
+      lineStart_ = textOffset + lineBreak + 1;
     }
     from = lineBreak + 1;
   }
