@@ -56,8 +56,11 @@ std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
     skipTo(at + kListOpen.size());
     phase_ = Phase::kInList;
   }
+  // A record's bytes, its marker included, go to it in one run up to the
+  // next marker.
+  std::size_t searchFrom = pos;
   while (phase_ == Phase::kInList) {
-    const std::size_t at = text.find('<', pos);
+    const std::size_t at = text.find('<', searchFrom);
     if (at == std::string_view::npos) {
       skipTo(text.size());
       break;
@@ -71,13 +74,13 @@ std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
       skipTo(at);
       if (inRecord_) EndRecord();
       StartRecord(consumed_ + at);
-      skipTo(at + kRecordOpen.size());
+      searchFrom = at + kRecordOpen.size();
     } else if (rest.starts_with(kListClose)) {
       skipTo(at);
       if (inRecord_) EndRecord();
       phase_ = Phase::kAfterList;
     } else {
-      skipTo(at + 1);
+      searchFrom = at + 1;
     }
   }
   if (phase_ == Phase::kAfterList) pos = text.size();
