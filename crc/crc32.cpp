@@ -10,7 +10,9 @@ namespace tessarine {
 
 namespace {
 constexpr CrcTable kCrcTable = MakeCrcTable();
-constexpr std::size_t kBlockSize = 65521;
+// As large as cat's: fewer reads, and the block still stays in the
+// processor's cache between the read and the checksum.
+constexpr std::size_t kBlockSize = std::size_t{128} << 10;
 }  // namespace
 
 std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes) {

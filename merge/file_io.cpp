@@ -4,9 +4,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "merge/byte_buffer.h"
-#include <vector>
 
 namespace tessarine {
 
@@ -57,12 +57,14 @@ void ReadInBlocks(const std::string& path, std::size_t blockSize,
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     Fail("Cannot open file", path, file.errorString());
   }
-  std::vector<char> block(blockSize);
+  // Left unfilled: only what a read writes is touched, so a small file
+  // costs no fresh pages beyond its own bytes.
+  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
   for (;;) {
-    const qint64 n = file.read(block.data(), static_cast<qint64>(blockSize));
+    const qint64 n = file.read(block.get(), static_cast<qint64>(blockSize));
     if (n < 0) Fail("Cannot read file", path, file.errorString());
     if (n == 0) return;
-    consume(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    consume(std::string_view(block.get(), static_cast<std::size_t>(n)));
   }
 }
 
