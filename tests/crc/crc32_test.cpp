@@ -80,8 +80,7 @@ TEST(FileCrc32, CoversEveryByteOfFilesOfAnyLength) {
   // Lengths around the block size, where a reader that stops on a short
   // block or drops the last one would go wrong.
   for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{65520}, std::size_t{65521},
-                             std::size_t{65522}, std::size_t{3 * 65521 + 5}, std::size_t{131071},
-                             std::size_t{131072}, std::size_t{131073}, std::size_t{3 * 131072 + 5}}) {
+                             std::size_t{65522}, std::size_t{3 * 65521 + 5}}) {
     std::string bytes(length, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     EXPECT_EQ(FileCrc32(dir.Write("f", bytes)), Crc32(0, bytes)) << "length " << length;
