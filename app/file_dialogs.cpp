@@ -1,6 +1,8 @@
 #include "app/file_dialogs.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <memory>
 
 namespace tessarine {
 
@@ -25,6 +27,61 @@ QStringList Patterns(const QString& masks) {
   return patterns;
 }
 
+// Qt's file dialog, handing the confirmed files over before it closes. A
+// save dialog gives a name typed without a suffix the suffix of the selected
+// filter, `fallbackSuffix` for all files.
+class ConfirmingFileDialog final : public QFileDialog {
+ public:
+  ConfirmingFileDialog(QWidget* parent, const QString& caption, AcceptMode mode,
+                       const QString& fallbackSuffix, std::function<void(const QStringList&)> confirm)
+      : QFileDialog(parent, caption), fallbackSuffix_(fallbackSuffix), confirm_(std::move(confirm)) {
+    setOption(DontUseNativeDialog);
+    setAcceptMode(mode);
+    setNameFilters(DeclarationNameFilters());
+    setDefaultSuffix(fallbackSuffix);
+    if (mode == AcceptSave) {
+      setFileMode(AnyFile);
+      setOption(DontConfirmOverwrite);
+    } else {
+      setFileMode(ExistingFiles);
+    }
+  }
+
+  void accept() override {
+    if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), fallbackSuffix_));
+    const QStringList files = selectedFiles();
+    // A folder is entered rather than confirmed; QFileDialog does that.
+    if (files.isEmpty() || QFileInfo(files.constFirst()).isDir()) {
+      QFileDialog::accept();
+      return;
+    }
+    confirm_(files);
+    // QFileDialog::accept would check the files again and could keep the
+    // dialog open over a file that vanished; the work has been done already.
+    QDialog::accept();
+  }
+
+ private:
+  QString fallbackSuffix_;
+  std::function<void(const QStringList&)> confirm_;
+};
+
+// Keeps the preset name selected, so that typing replaces it, until the
+// user edits it: the dialog sets the name again once it has read the folder,
+// which may happen after it is shown.
+void KeepPresetNameSelected(QFileDialog& dialog) {
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (edit == nullptr) return;
+  auto edited = std::make_shared<bool>(false);
+  const auto selectAllUnlessEdited = [edit, edited] {
+    QMetaObject::invokeMethod(
+        edit, [edit, edited] { if (!*edited) edit->selectAll(); }, Qt::QueuedConnection);
+  };
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edited] { *edited = true; });
+  QObject::connect(edit, &QLineEdit::textChanged, edit, selectAllUnlessEdited);
+  selectAllUnlessEdited();
+}
+
 }  // namespace
 
 QStringList DeclarationNameFilters() {
@@ -36,45 +93,44 @@ QStringList DeclarationNameFilters() {
   return filters;
 }
 
-DeclarationDialog::DeclarationDialog(QWidget* parent, const QString& name,
-                                     const QString& caption, AcceptMode mode,
-                                     const QString& defaultSuffix)
-    : QFileDialog(parent, caption) {
-  setObjectName(name);
-  setOption(DontUseNativeDialog);
-  setAcceptMode(mode);
-  if (mode == AcceptSave) {
-    setFileMode(AnyFile);
-    setOption(DontConfirmOverwrite);
-  } else {
-    setFileMode(ExistingFiles);
-  }
-  setDefaultSuffix(defaultSuffix);
-  setNameFilters(DeclarationNameFilters());
-  confirmedFilter_ = nameFilters().constFirst();
+QString SuffixOfFilter(const QString& filter, const QString& fallback) {
+  const QStringList parts = QString::fromUtf8(kFilter).split(u'|');
+  const QStringList filters = DeclarationNameFilters();
+  const qsizetype index = filters.indexOf(filter);
+  if (index < 0) return fallback;
+  const QString mask = parts[2 * index + 1].split(u';').constFirst();
+  const QString suffix = mask.section(u'.', 1);
+  return suffix == QLatin1String("*") || suffix.isEmpty() ? fallback : suffix;
 }
 
-int DeclarationDialog::Run() {
-  selectNameFilter(confirmedFilter_);
-  selectFile(confirmedFile_);
-  return exec();
+DeclarationDialog::DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
+                                     QFileDialog::AcceptMode mode, const QString& defaultSuffix,
+                                     CanClose canClose)
+    : QObject(owner),
+      owner_(owner),
+      caption_(caption),
+      mode_(mode),
+      defaultSuffix_(defaultSuffix),
+      canClose_(std::move(canClose)),
+      confirmedFilter_(DeclarationNameFilters().constFirst()) {
+  setObjectName(name);
+}
+
+void DeclarationDialog::Execute() {
+  ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_, [this, &dialog](const QStringList& files) {
+    confirmedFilter_ = dialog.selectedNameFilter();
+    if (canClose_(files)) confirmedFile_ = files.constFirst();
+  });
+  dialog.setObjectName(objectName());
+  dialog.selectNameFilter(confirmedFilter_);
+  if (!confirmedFile_.isEmpty()) dialog.selectFile(confirmedFile_);
+  KeepPresetNameSelected(dialog);
+
+  dialog.exec();
+  // The window manager may leave no window active once the dialog is gone.
+  owner_->window()->activateWindow();
 }
 
 void DeclarationDialog::PresetFile(const QString& file) { confirmedFile_ = file; }
-
-void DeclarationDialog::accept() {
-  const QStringList files = selectedFiles();
-  // A folder is entered rather than confirmed; QFileDialog does that.
-  if (files.isEmpty() || QFileInfo(files.constFirst()).isDir()) {
-    QFileDialog::accept();
-    return;
-  }
-  confirmedFilter_ = selectedNameFilter();
-  confirmedFile_ = files.constFirst();
-  emit Confirming(files);
-  // QFileDialog::accept would check the files again and could keep the
-  // dialog open over a file that vanished; the work has been done already.
-  QDialog::accept();
-}
 
 }  // namespace tessarine

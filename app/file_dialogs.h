@@ -1,41 +1,51 @@
-// The open and save dialogs of the main window: Qt's own file dialog that
-// hands the chosen files over while it is still open, and that remembers the
-// filter and file confirmed last.
+// The open and save dialogs of the main window. Each is a component that
+// keeps what the user confirmed last (filter and file) and shows a fresh
+// Qt file dialog on every Execute, so that nothing of one run (a completer
+// popup, a half-typed name) outlives it.
 #pragma once
 
 #include <QFileDialog>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tessarine {
 
 // The declaration file types, as the window's dialogs offer them.
 QStringList DeclarationNameFilters();
 
-class DeclarationDialog : public QFileDialog {
+// The suffix a save dialog gives a name typed without one while `filter`
+// is selected: the filter's own extension, or `fallback` for all files.
+QString SuffixOfFilter(const QString& filter, const QString& fallback);
+
+class DeclarationDialog : public QObject {
   Q_OBJECT
 
  public:
+  // Runs when the user confirms files, while the dialog is still open, so
+  // that messages about them appear over it; the dialog closes afterwards
+  // whatever happened. Returns whether the files were taken: only then is
+  // the file remembered for the next run.
+  using CanClose = std::function<bool(const QStringList& files)>;
+
   // An open dialog takes several existing files; a save dialog one file,
-  // replaced without a question.
-  DeclarationDialog(QWidget* parent, const QString& name, const QString& caption,
-                    AcceptMode mode, const QString& defaultSuffix);
+  // replaced without a question, with a suffix that follows the filter.
+  DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
+                    QFileDialog::AcceptMode mode, const QString& defaultSuffix, CanClose canClose);
 
   // Shows the dialog modally with the filter and the file confirmed last
-  // (or preset since); a cancel leaves both as they were.
-  int Run();
+  // (or preset since); a cancel leaves both as they were. The owner's window
+  // has the focus again afterwards.
+  void Execute();
   void PresetFile(const QString& file);
 
- public slots:
-  void accept() override;
-
- signals:
-  // The confirmed files, in the order chosen, while the dialog is still
-  // open: messages about them appear over it. It closes afterwards whatever
-  // happened.
-  void Confirming(const QStringList& files);
-
  private:
+  QWidget* owner_;
+  QString caption_;
+  QFileDialog::AcceptMode mode_;
+  QString defaultSuffix_;
+  CanClose canClose_;
   QString confirmedFilter_;
   QString confirmedFile_;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -17,6 +18,7 @@
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "crc/companion.h"
+#include "crc/save.h"
 #include "merge/file_io.h"
 #include "merge/merge_job.h"
 
@@ -73,13 +75,31 @@ QFont FormFont() {
   return font;
 }
 
+// A push button that Enter presses as well as Space, as buttons do on the
+// platform the window was designed for.
+class PushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+      QPushButton::keyPressEvent(event);
+      return;
+    }
+    if (!event->isAutoRepeat()) click();
+  }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
                         const QRect& geometry) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  auto* button = new PushButton(QString::fromUtf8(caption), parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
   return button;
 }
+
+std::string LocalPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
 // The local files among dropped URLs, in their order.
 QStringList LocalFiles(const QMimeData* mime) {
@@ -97,6 +117,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Tessarine"));
   setWindowIcon(QIcon(QStringLiteral(":/tessarine.png")));
   setGeometry(192, 107, 536, 348);
+  // The controls keep their designed places, so a smaller window would cut
+  // them off.
+  setMinimumSize(size());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   setFont(FormFont());
@@ -127,19 +150,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setTabOrder(Close, changCRC);
   OPenFile->setFocus();
 
-  OpenDialog1 = new DeclarationDialog(this, QStringLiteral("OpenDialog1"),
-                                      QString::fromUtf8("打开文件"), QFileDialog::AcceptOpen,
-                                      QStringLiteral("xml"));
-  SaveDialog1 = new DeclarationDialog(this, QStringLiteral("SaveDialog1"),
-                                      QString::fromUtf8("保存文件"), QFileDialog::AcceptSave,
-                                      QStringLiteral("TXT"));
+  OpenDialog1 = new DeclarationDialog(
+      this, QStringLiteral("OpenDialog1"), QString::fromUtf8("打开文件"), QFileDialog::AcceptOpen,
+      QStringLiteral("xml"), [this](const QStringList& files) { return OpenDialog1CanClose(files); });
+  SaveDialog1 = new DeclarationDialog(
+      this, QStringLiteral("SaveDialog1"), QString::fromUtf8("保存文件"), QFileDialog::AcceptSave,
+      QStringLiteral("TXT"), [this](const QStringList& files) { return SaveDialog1CanClose(files); });
 
   connect(OPenFile, &QPushButton::clicked, this, &TForm1::OPenFileClick);
   connect(SaveFile, &QPushButton::clicked, this, &TForm1::SaveFileClick);
   connect(Close, &QPushButton::clicked, this, &TForm1::close);
   connect(changCRC, &QPushButton::clicked, this, &TForm1::changCRCClick);
-  connect(OpenDialog1, &DeclarationDialog::Confirming, this, &TForm1::OpenDialog1CanClose);
-  connect(SaveDialog1, &DeclarationDialog::Confirming, this, &TForm1::SaveDialog1CanClose);
 
   editor_ = std::make_unique<MemoEditor>(*Memo1);
   messages_ = std::make_unique<BoxMessages>();
@@ -150,33 +171,49 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *messages_); }
 
-void TForm1::OPenFileClick() { OpenDialog1->Run(); }
+void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
-void TForm1::OpenDialog1CanClose(const QStringList& files) {
+bool TForm1::OpenDialog1CanClose(const QStringList& files) {
+  bool taken = false;
   ReportingErrors([&] {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) paths.push_back(QFile::encodeName(file).toStdString());
-    job_->OpenAll(paths);
+    for (const QString& file : files) paths.push_back(LocalPath(file));
+    taken = job_->OpenAll(paths) < static_cast<int>(paths.size());
   });
+  return taken;
 }
 
 void TForm1::SaveFileClick() {
   SaveDialog1->PresetFile(QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath())));
-  SaveDialog1->Run();
+  SaveDialog1->Execute();
 }
 
-void TForm1::SaveDialog1CanClose(const QStringList& files) {
+bool TForm1::SaveDialog1CanClose(const QStringList& files) {
+  bool saved = false;
   ReportingErrors([&] {
-    std::string path = QFile::encodeName(files.constFirst()).toStdString();
-    editor_->Save(path);
+    std::string path = LocalPath(files.constFirst());
+    if (!SaveDeclaration(path, *editor_, *messages_)) return;
     job_->SetCurrentPath(std::move(path));
+    saved = true;
     changCRC->click();
   });
+  return saved;
 }
 
 void TForm1::changCRCClick() {
   ReportingErrors([&] { WriteCompanion(job_->CurrentPath(), *editor_, *messages_); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Qt draws the focus only once the keyboard has moved it, and forgets that
+  // whenever the window is activated; the focused control shows its focus
+  // whenever the window is active.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
+  }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -30,18 +30,20 @@ class TForm1 : public QWidget {
   const MergeJob& Job() const { return *job_; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private slots:
   void OPenFileClick();
-  void OpenDialog1CanClose(const QStringList& files);
   void SaveFileClick();
-  void SaveDialog1CanClose(const QStringList& files);
   void changCRCClick();
 
  private:
   void FormCreate();
+  // The dialogs' confirm handlers; each returns whether the files were taken.
+  bool OpenDialog1CanClose(const QStringList& files);
+  bool SaveDialog1CanClose(const QStringList& files);
 
   GbkMemo* Memo1;
   QFrame* Bevel1;

@@ -1,17 +1,29 @@
 #include "app/message_boxes.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/chinese.h"
 
 namespace tessarine {
 
 namespace {
 
 // Without a parent the box is centred on the screen; exec() makes it modal
-// to the whole application, open dialogs included.
+// to the whole application, open dialogs included. The window or dialog
+// beneath it is made active again when it closes: window managers may
+// otherwise leave no window active, and key presses then go nowhere.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+  QPointer<QWidget> beneath = QApplication::activeModalWidget();
+  if (beneath == nullptr) beneath = QApplication::activeWindow();
   QMessageBox box(icon, caption, text, QMessageBox::Ok);
+  // The button keeps its English caption whatever Qt's translation says.
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
+  if (beneath != nullptr && beneath->isVisible()) beneath->activateWindow();
 }
 
 // The fixed text, then the file and why, when the logic says so.
@@ -23,7 +35,7 @@ QString MessageText(std::string_view text, std::string_view path, std::string_vi
     shown += u'\n' + QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   }
   if (!reason.empty()) {
-    shown += u'\n' + QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size()));
+    shown += u'\n' + ChineseReason(reason);
   }
   return shown;
 }

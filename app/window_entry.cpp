@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/chinese.h"
 #include "app/form1.h"
 
 extern "C" Q_DECL_EXPORT int TessarineRunWindow(int* argc, char** argv) {
@@ -10,6 +11,7 @@ extern "C" Q_DECL_EXPORT int TessarineRunWindow(int* argc, char** argv) {
   QApplication application(*argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   QApplication::setApplicationVersion(TESSARINE_VERSION);
+  tessarine::InstallQtChineseTranslation(application);
   tessarine::TForm1 form1;
   form1.show();
   return QApplication::exec();

@@ -46,6 +46,15 @@ void CheckRows(const GbkDocument& document, const std::string& text) {
     }
   }
   fuzz::ExpectTrue(lines == Lines(text), "rows cut the text into its lines", text);
+  GbkDocument fresh;
+  fresh.SetBytes(text);
+  bool sameRows = fresh.RowCount() == document.RowCount();
+  for (std::size_t row = 0; sameRows && row < document.RowCount(); ++row) {
+    const GbkDocument::Row& a = document.RowAt(row);
+    const GbkDocument::Row& b = fresh.RowAt(row);
+    sameRows = a.start == b.start && a.length == b.length && a.continuation == b.continuation;
+  }
+  fuzz::ExpectTrue(sameRows, "rows are what a fresh load of the same bytes shows", text);
 }
 
 void CheckShownCharsEncodeBack(const std::string& text) {

@@ -10,6 +10,7 @@ inline constexpr std::string_view kOtherSchema = "所选择的XML的抵扣发票
 inline constexpr std::string_view kOtherPeriod = "所选择的XML的所属时期不同！";
 inline constexpr std::string_view kNotADeclaration = "所选择的XML不是有效的申报文件！";
 inline constexpr std::string_view kNoFileOpened = "无目标文件被打开！请先新选择！";
+inline constexpr std::string_view kEditorNotADeclaration = "编辑器中的内容不是有效的申报文件，未保存！";
 inline constexpr std::string_view kCrcSaveFailed = "CRC文件保存失败！";
 
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "merge/byte_buffer.h"
 
@@ -12,72 +13,82 @@ using Row = GbkDocument::Row;
 
 constexpr std::size_t kRoomToType = 4096;
 
-bool IsBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
-
-// Cuts text[from, end) into rows. `from` starts a row; `end` is either the
-// end of the text or, when `rowKeptAtEnd`, the start of a row that is kept, so
-// that a line break ending exactly there opens no row of its own.
+// Cuts text[from, end) into rows. `from` starts a line; `end` is either the end of the text or, when
+// `rowKeptAtEnd`, the start of a line that is kept, so that a line break
+// ending exactly there opens no row of its own.
+//
+// A line longer than kLongLineBytes is cut into pieces, each starting at the
+// first character boundary kPieceBytes or more after the start of the piece
+// before. Boundaries are found by looking back over the run of lead-valued
+// bytes before a position, so a long line costs time in proportion to its
+// pieces, not to its bytes, and cutting it again after an edit stays fast.
 class RowCutter {
  public:
   RowCutter(std::string_view text, std::size_t end, bool rowKeptAtEnd, std::vector<Row>& out)
       : text_(text), end_(end), rowKeptAtEnd_(rowKeptAtEnd), out_(out) {}
 
-  void Cut(std::size_t from, bool continuation) {
-    StartLine(from, continuation);
-    std::size_t pos = from;
-    while (pos < end_) {
-      if (IsBreakByte(text_[pos])) {
-        const bool crLf = text_[pos] == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n';
-        CloseRow(pos);
-        pos += crLf ? 2 : 1;
-        if (pos < end_ || !rowKeptAtEnd_) StartLine(pos, false);
-        continue;
-      }
-      if (longLine_) {
-        if (pos - rowStart_ >= GbkDocument::kPieceBytes) StartPiece(pos);
-      } else if (pos - lastPiece_ >= GbkDocument::kPieceBytes) {
-        pieces_.push_back(lastPiece_ = pos);
-      }
-      pos += GbkCharLength(text_, pos);
-      if (!longLine_ && pos - rowStart_ > GbkDocument::kLongLineBytes) CommitPieces();
+  void Cut(std::size_t from) {
+    nextCr_ = Search('\r', from);
+    nextLf_ = Search('\n', from);
+    for (std::size_t pos = from;;) {
+      const std::size_t lineEnd = NextBreak(pos);
+      CutLine(pos, lineEnd);
+      if (lineEnd == end_) return;
+      const bool crLf = text_[lineEnd] == '\r' && lineEnd + 1 < text_.size() && text_[lineEnd + 1] == '\n';
+      pos = lineEnd + (crLf ? 2 : 1);
+      if (pos >= end_ && rowKeptAtEnd_) return;
     }
-    if (open_) CloseRow(end_);
   }
 
  private:
-  void StartLine(std::size_t pos, bool continuation) {
-    out_.push_back({pos, 0, continuation});
-    open_ = true;
-    rowStart_ = lastPiece_ = pos;
-    longLine_ = continuation;
-    pieces_.clear();
+  // Rows for the line text_[from, to), which holds no line break.
+  void CutLine(std::size_t from, std::size_t to) {
+    if (to - from <= GbkDocument::kLongLineBytes) {
+      out_.push_back({from, static_cast<std::uint32_t>(to - from), false});
+      return;
+    }
+    for (std::size_t piece = from; piece < to;) {
+      const std::size_t next = std::min(BoundaryAtOrAfter(piece, piece + GbkDocument::kPieceBytes), to);
+      out_.push_back({piece, static_cast<std::uint32_t>(next - piece), piece != from});
+      piece = next;
+    }
   }
-  void StartPiece(std::size_t pos) {
-    CloseRow(pos);
-    out_.push_back({pos, 0, true});
-    open_ = true;
-    rowStart_ = pos;
+
+  // The first character boundary at or after `pos`, given the boundary
+  // `known` <= pos: an odd run of lead-valued bytes just before `pos` means a
+  // character starts before it and takes it.
+  std::size_t BoundaryAtOrAfter(std::size_t known, std::size_t pos) const {
+    if (pos >= text_.size()) return text_.size();
+    std::size_t run = 0;
+    while (pos - run > known && IsGbkLeadByte(static_cast<unsigned char>(text_[pos - run - 1]))) ++run;
+    return run % 2 == 0 ? pos : pos + 1;
   }
-  void CloseRow(std::size_t pos) {
-    out_.back().length = static_cast<std::uint32_t>(pos - rowStart_);
-    open_ = false;
+
+  // The first CR or LF in [from, end_) that starts a character (a trail
+  // byte of a two-byte character never breaks a line), or end_.
+  std::size_t NextBreak(std::size_t from) {
+    for (std::size_t pos = from;;) {
+      if (nextCr_ < pos) nextCr_ = Search('\r', pos);
+      if (nextLf_ < pos) nextLf_ = Search('\n', pos);
+      const std::size_t hit = std::min(nextCr_, nextLf_);
+      if (hit == end_ || BoundaryAtOrAfter(from, hit) == hit) return hit;
+      pos = hit + 1;
+    }
   }
-  // The line turned out long: the piece boundaries noted so far become rows.
-  void CommitPieces() {
-    longLine_ = true;
-    for (const std::size_t piece : pieces_) StartPiece(piece);
-    pieces_.clear();
+
+  // Each byte is searched for once per occurrence, so a text with only one
+  // kind of line break is not scanned again for the other at every line.
+  std::size_t Search(char byte, std::size_t from) const {
+    const void* hit = std::memchr(text_.data() + from, byte, end_ - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : end_;
   }
 
   std::string_view text_;
   std::size_t end_;
   bool rowKeptAtEnd_;
   std::vector<Row>& out_;
-  std::size_t rowStart_ = 0;
-  std::size_t lastPiece_ = 0;
-  bool open_ = false;
-  bool longLine_ = false;
-  std::vector<std::size_t> pieces_;
+  std::size_t nextCr_ = 0;  // the first CR at or after the last search, or end_
+  std::size_t nextLf_ = 0;
 };
 
 std::size_t WidestOf(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator last) {
@@ -100,19 +111,23 @@ void GbkDocument::SetBytes(std::string_view bytes) {
   text_.swap(text);
   foreign_.clear();
   rows_.clear();
-  RowCutter(text_, text_.size(), false, rows_).Cut(0, false);
+  RowCutter(text_, text_.size(), false, rows_).Cut(0);
   rows_.reserve(rows_.size() + rows_.size() / 16 + kRoomToType);
   widestRow_ = WidestOf(rows_.begin(), rows_.end());
 }
 
 void GbkDocument::Replace(std::size_t from, std::size_t to, std::string_view bytes) {
-  // The rows holding the edit are cut again, and the row before an edit at a
-  // row start, since its CR may now meet an LF. The cut ends where the next
-  // row starts: the bytes from `to` up to there are whole characters, so
-  // the row starts after them stay as they are.
+  // The lines holding the edit are cut again whole, so that the rows are what
+  // a fresh load of the same bytes shows (an edit in a long line moves every
+  // piece after it), and so is the line before an edit at a line start, since
+  // its CR may now meet an LF. The cut ends where the next line starts: the
+  // bytes from `to` up to there are whole characters, so the rows after them
+  // stay as they are.
   std::size_t firstRow = RowOf(from);
   if (firstRow > 0 && rows_[firstRow].start == from) --firstRow;
-  const std::size_t lastRow = RowOf(to);
+  while (rows_[firstRow].continuation) --firstRow;
+  std::size_t lastRow = RowOf(to);
+  while (lastRow + 1 < rows_.size() && rows_[lastRow + 1].continuation) ++lastRow;
 
   text_.replace(from, to - from, bytes);
   const std::size_t added = bytes.size();
@@ -139,7 +154,7 @@ void GbkDocument::Recut(std::size_t firstRow, std::size_t lastRow) {
   const bool rowKeptAfter = lastRow + 1 < rows_.size();
   const std::size_t end = rowKeptAfter ? rows_[lastRow + 1].start : text_.size();
   std::vector<Row> cut;
-  RowCutter(text_, end, rowKeptAfter, cut).Cut(rows_[firstRow].start, rows_[firstRow].continuation);
+  RowCutter(text_, end, rowKeptAfter, cut).Cut(rows_[firstRow].start);
   widestRow_ = std::max(widestRow_, WidestOf(cut.begin(), cut.end()));
 
   const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(firstRow);

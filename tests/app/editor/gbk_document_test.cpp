@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 namespace tessarine {
@@ -28,6 +29,16 @@ std::vector<Line> ReferenceLines(const std::string& text) {
   }
   lines.back().length = text.size() - lines.back().start;
   return lines;
+}
+
+// The rows as (start, length, continuation), for comparing two documents.
+std::vector<std::tuple<std::size_t, std::uint32_t, bool>> Rows(const GbkDocument& document) {
+  std::vector<std::tuple<std::size_t, std::uint32_t, bool>> rows;
+  for (std::size_t row = 0; row < document.RowCount(); ++row) {
+    const GbkDocument::Row& r = document.RowAt(row);
+    rows.emplace_back(r.start, r.length, r.continuation);
+  }
+  return rows;
 }
 
 std::vector<Line> DocumentLines(const GbkDocument& document) {
@@ -126,6 +137,9 @@ TEST(GbkDocument, RandomEditsKeepRowsOnLines) {
       text.replace(a, b - a, inserted);
       ASSERT_EQ(document.Text(), text);
       ASSERT_EQ(DocumentLines(document), ReferenceLines(text));
+      GbkDocument fresh;
+      fresh.SetBytes(text);
+      ASSERT_EQ(Rows(document), Rows(fresh)) << "rows as a fresh load shows them";
       for (std::size_t row = 0; row < document.RowCount(); ++row) {
         const GbkDocument::Row& r = document.RowAt(row);
         ASSERT_EQ(document.Snap(r.start), r.start) << "row " << row;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QMessageBox>
@@ -6,13 +7,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <QtTest>
 #include <memory>
 #include <vector>
 
+#include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
+#include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
 #include "merge/merge_job.h"
@@ -75,6 +80,7 @@ class Form1Test : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -84,6 +90,9 @@ class Form1Test : public QObject {
   void tabOrder();
   void startShowsUsage();
   void closeClosesTheWindow();
+  void windowKeepsItsDesignedSize();
+  void enterPressesTheFocusedButton();
+  void dialogsSpeakChineseAndBoxesSayOk();
 
   void openFirstShowsTheFileWithCrLf();
   void openSecondMatchingShowsTheMerge();
@@ -99,9 +108,18 @@ class Form1Test : public QObject {
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
+  void openDialogForgetsAPathThatFailed();
+  void openDialogPresetNameIsSelected();
+  void saveOfWhatIsNoDeclarationIsRefused_data();
+  void saveOfWhatIsNoDeclarationIsRefused();
+  void saveSuffixFollowsTheFilter_data();
+  void saveSuffixFollowsTheFilter();
+  void windowIsActiveAfterAMessageBox();
 
   void errorReportText_data();
   void errorReportText();
+  void reasonsAreChinese_data();
+  void reasonsAreChinese();
 
  private:
   QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
@@ -123,11 +141,20 @@ class Form1Test : public QObject {
   std::unique_ptr<TForm1> form_;
 };
 
+// Runs `inspect` on the file dialog `name` once it is shown by the next
+// event loop (the dialogs are made anew for each run).
+void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileDialog*)> inspect) {
+  QTimer::singleShot(0, owner, [owner, name, inspect] {
+    auto* shown = owner->findChild<QFileDialog*>(name);
+    QVERIFY2(shown != nullptr, name);
+    inspect(shown);
+  });
+}
+
 std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
                                        const DialogAnswer& answer) {
   std::vector<SeenBox> seen;
-  QFileDialog* shown = form_->findChild<QFileDialog*>(dialog);
-  QTimer::singleShot(0, shown, [&] {
+  WhenDialogShown(form_.get(), dialog, [&](QFileDialog* shown) {
     if (!answer.filter.isEmpty()) shown->selectNameFilter(answer.filter);
     if (answer.files.isEmpty()) {
       shown->reject();
@@ -149,6 +176,11 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
   Button(button)->click();
   QCoreApplication::processEvents();
   return seen;
+}
+
+void Form1Test::initTestCase() {
+  // As the program does at its start.
+  QVERIFY2(InstallQtChineseTranslation(*QCoreApplication::instance()), "qt6-translations-l10n is installed");
 }
 
 void Form1Test::init() {
@@ -241,6 +273,45 @@ void Form1Test::closeClosesTheWindow() {
   QCOMPARE(form_->Job().OpenCount(), 0);
 }
 
+void Form1Test::windowKeepsItsDesignedSize() {
+  QCOMPARE(form_->minimumSize(), QSize(536, 348));
+  form_->resize(300, 200);
+  QCOMPARE(form_->size(), QSize(536, 348));
+}
+
+void Form1Test::enterPressesTheFocusedButton() {
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    bool shown = false;
+    WhenDialogShown(form_.get(), "SaveDialog1", [&shown](QFileDialog* dialog) {
+      shown = true;
+      dialog->reject();
+    });
+    Button("SaveFile")->setFocus();
+    QTest::keyClick(Button("SaveFile"), static_cast<Qt::Key>(key));
+    QVERIFY2(shown, "the save dialog was shown");
+  }
+}
+
+void Form1Test::dialogsSpeakChineseAndBoxesSayOk() {
+  QString openButton;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&openButton](QFileDialog* dialog) {
+    openButton = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text();
+    dialog->reject();
+  });
+  Button("OPenFile")->click();
+  QCOMPARE(openButton, QString::fromUtf8("打开(&O)"));
+
+  QString okButton;
+  QTimer::singleShot(0, [&okButton] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    okButton = box->button(QMessageBox::Ok)->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  BoxMessages().ShowError("x", {}, {});
+  QCOMPARE(okButton, QStringLiteral("OK"));
+}
+
 void Form1Test::openFirstShowsTheFileWithCrLf() {
   DeclarationFields fields;
   fields.lineBreak = "\n";
@@ -315,7 +386,10 @@ void Form1Test::missingFirstFileIsReported() {
   const std::vector<SeenBox> seen = Open({missing});
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
   QVERIFY(seen[0].text.contains(missing));
-  QVERIFY(seen[0].text.endsWith(QStringLiteral("directory.")));
+  // The system's reason, in Qt's Chinese, and the report's full stop.
+  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot open file ")) &&
+               seen[0].text.endsWith(QString::fromUtf8("此文件或目录不存在.")),
+           qPrintable(seen[0].text));
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
 }
@@ -407,27 +481,121 @@ void Form1Test::cancelChangesNothing() {
 }
 
 void Form1Test::openDialogRemembersConfirmedFilterAndFile() {
-  auto* dialog = form_->findChild<QFileDialog*>("OpenDialog1");
-  const QStringList filters = dialog->nameFilters();
+  const QStringList filters = DeclarationNameFilters();
   QCOMPARE(filters, QStringList({"XML文件(*.xml) (*.XML *.xml)", "txt文件(*.txt) (*.txt *.TXT)",
                                  "SQL文件(*.sql) (*.sql *.SQL)", "所有文件(*.*) (*)"}));
-  QCOMPARE(dialog->windowTitle(), QStringLiteral("打开文件"));
-  QCOMPARE(dialog->selectedNameFilter(), filters[0]);
+  const auto shownNow = [this] {
+    QStringList shown;
+    WhenDialogShown(form_.get(), "OpenDialog1", [&shown](QFileDialog* dialog) {
+      shown << dialog->windowTitle() << dialog->selectedNameFilter() << dialog->selectedFiles();
+      dialog->reject();
+    });
+    Button("OPenFile")->click();
+    return shown;
+  };
+  QCOMPARE(shownNow().mid(0, 2), QStringList({"打开文件", filters[0]}));
 
   const QString file = Local(Write("a.xml", {}));
   QVERIFY(Answer("OPenFile", "OpenDialog1", {{file}, filters[3]}).empty());
   QVERIFY(Answer("OPenFile", "OpenDialog1", {{}, filters[1]}).empty());
+  QCOMPARE(shownNow(), QStringList({"打开文件", filters[3], file}));
+}
 
-  QString shownFilter;
-  QStringList shownFiles;
-  QTimer::singleShot(0, dialog, [&] {
-    shownFilter = dialog->selectedNameFilter();
-    shownFiles = dialog->selectedFiles();
+void Form1Test::openDialogForgetsAPathThatFailed() {
+  const QString good = Local(Write("a.xml", {}));
+  QVERIFY(Answer("OPenFile", "OpenDialog1", {{good}, {}}).empty());
+  const QString bad = Local(dir_->Path("a.xml/b.xml"));
+  QCOMPARE(Kinds(Answer("OPenFile", "OpenDialog1", {{bad}, {}})), QStringList{"Information information"});
+
+  QStringList preset;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&preset](QFileDialog* dialog) {
+    preset = dialog->selectedFiles();
     dialog->reject();
   });
   Button("OPenFile")->click();
-  QCOMPARE(shownFilter, filters[3]);
-  QCOMPARE(shownFiles, QStringList{file});
+  QCOMPARE(preset, QStringList{good});
+}
+
+void Form1Test::openDialogPresetNameIsSelected() {
+  const QString file = Local(Write("a.xml", {}));
+  QVERIFY(Answer("OPenFile", "OpenDialog1", {{file}, {}}).empty());
+
+  QString text;
+  QString selected;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // Once the folder has been read, the dialog sets the name again.
+    QTest::qWait(300);
+    text = edit->text();
+    selected = edit->selectedText();
+    dialog->reject();
+  });
+  Button("OPenFile")->click();
+  QCOMPARE(text, QStringLiteral("a.xml"));
+  QCOMPARE(selected, text);
+}
+
+void Form1Test::saveOfWhatIsNoDeclarationIsRefused_data() {
+  QTest::addColumn<bool>("saveFirst");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("the companion shown after a save") << true << QString::fromUtf8("缺少标记“TAXPAYER SWSBH=”");
+  QTest::newRow("the usage notes") << false << QString::fromUtf8("缺少标记“TAXPAYER SWSBH=”");
+}
+
+void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
+  QFETCH(bool, saveFirst);
+  QFETCH(QString, reason);
+  const std::string saved = dir_->Path("out_JK.XML");
+  const std::string companion = dir_->Path("out_CRC.XML");
+  if (saveFirst) {
+    QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+    QVERIFY(Save(Local(saved)).empty());
+  }
+  const std::string declaration = saveFirst ? ReadBytes(saved) : std::string();
+  const std::string companionBytes = saveFirst ? ReadBytes(companion) : std::string();
+  const std::string shown = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen = Save(Local(saved));
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
+                             Local(saved) + u'\n' + reason);
+  QCOMPARE(dir_->Names(), names);
+  if (saveFirst) {
+    QCOMPARE(ReadBytes(saved), declaration);
+    QCOMPARE(ReadBytes(companion), companionBytes);
+  }
+  QCOMPARE(MemoBytes(), shown);
+}
+
+void Form1Test::saveSuffixFollowsTheFilter_data() {
+  QTest::addColumn<int>("filter");
+  QTest::addColumn<QString>("saved");
+  QTest::newRow("XML文件") << 0 << "merged_jan.XML";
+  QTest::newRow("txt文件") << 1 << "merged_jan.txt";
+  QTest::newRow("SQL文件") << 2 << "merged_jan.sql";
+  QTest::newRow("所有文件") << 3 << "merged_jan.TXT";
+}
+
+void Form1Test::saveSuffixFollowsTheFilter() {
+  QFETCH(int, filter);
+  QFETCH(QString, saved);
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const std::string declaration = MemoBytes();
+
+  QVERIFY(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path("merged_jan"))}, DeclarationNameFilters()[filter]}).empty());
+  QCOMPARE(ReadBytes(dir_->Path(saved.toStdString())), declaration);
+  QCOMPARE(Local(form_->Job().CurrentPath()), Local(dir_->Path(saved.toStdString())));
+}
+
+void Form1Test::windowIsActiveAfterAMessageBox() {
+  DeclarationFields other;
+  other.period = "201902";
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  const std::vector<SeenBox> seen = Open({Local(Write("a.xml", {})), Local(Write("c.xml", other)), Local(Write("b.xml", {}))});
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QCOMPARE(QApplication::activeWindow(), form_.get());
 }
 
 void Form1Test::errorReportText_data() {
@@ -448,6 +616,28 @@ void Form1Test::errorReportText() {
   QFETCH(QByteArray, what);
   QFETCH(QString, shown);
   QCOMPARE(ErrorReportText(what.toStdString()), shown);
+}
+
+void Form1Test::reasonsAreChinese_data() {
+  QTest::addColumn<QByteArray>("reason");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("missing marker") << QByteArray(R"("</Records>" is missing)") << "缺少标记“</Records>”";
+  QTest::newRow("marker out of order")
+      << QByteArray(R"("CJLX=" comes before "RECORDCOUNT=")") << "标记“CJLX=”出现在“RECORDCOUNT=”之前";
+  QTest::newRow("open, Windows path with \\1")
+      << QByteArray(R"(Cannot open file C:\1\a.xml: No such file or directory)")
+      << R"(无法打开文件 C:\1\a.xml：No such file or directory)";
+  QTest::newRow("create") << QByteArray("Cannot create file /x/a_CRC.XML: Is a directory")
+                          << "无法创建文件 /x/a_CRC.XML：Is a directory";
+  QTest::newRow("write") << QByteArray("Stream write error on /x/a.XML: No space left on device")
+                         << "写入文件 /x/a.XML 时出错：No space left on device";
+  QTest::newRow("anything else stays") << QByteArray("Permission denied") << "Permission denied";
+}
+
+void Form1Test::reasonsAreChinese() {
+  QFETCH(QByteArray, reason);
+  QFETCH(QString, shown);
+  QCOMPARE(ChineseReason(reason.toStdString()), shown);
 }
 
 }  // namespace
