@@ -1,9 +1,12 @@
 // Throughput of the byte work behind a merge and a save: searching,
 // counting, both readers and the CRC paths, with zlib's crc32 as the peer.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QFile>
+#include <memory>
 
 #include "bench/core/declaration_data.h"
 #include "crc/crc32.h"
@@ -64,13 +67,14 @@ const std::string& CachedFile() {
 void BM_FileCrc32(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] { return FileCrc32(CachedFile()); });
 }
+// The floor: cat's loop, read(2) into one 128 KiB block.
 void BM_FileReadLoop(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] {
-    QFile file(QString::fromStdString(CachedFile()));
-    file.open(QIODevice::ReadOnly);
-    std::string block(65521, '\0');
+    const int file = open(CachedFile().c_str(), O_RDONLY | O_CLOEXEC);
+    static const auto block = std::make_unique_for_overwrite<char[]>(std::size_t{128} << 10);
     std::size_t total = 0;
-    for (qint64 n; (n = file.read(block.data(), static_cast<qint64>(block.size()))) > 0;) total += static_cast<std::size_t>(n);
+    for (ssize_t n; (n = read(file, block.get(), std::size_t{128} << 10)) > 0;) total += static_cast<std::size_t>(n);
+    close(file);
     return total;
   });
 }
