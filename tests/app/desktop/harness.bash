@@ -234,14 +234,16 @@ click_corner_button() {
 }
 
 # Sets highlight_x, highlight_y to the middle of the one row highlighted
-# (selected) in a window, if there is one.
+# (selected) in a window's list, if there is one. Rows are wide: a run of
+# highlight narrower than 200 pixels, such as selected text, is not one.
 find_highlight() {
   import -window "$1" "$scratch/highlight.png"
   local box
-  box=$(convert "$scratch/highlight.png" -fill black +opaque "$kHighlight" -format '%@' info:)
+  box=$(convert "$scratch/highlight.png" -fill black +opaque "$kHighlight" -fill white -opaque "$kHighlight" \
+    -morphology Erode Rectangle:201x1 -format '%@' info:)
   [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   local width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
-  ((width > 50 && height > 8 && height < 40)) || return 1
+  ((width > 0 && height > 8 && height < 40)) || return 1
   highlight_x=$((BASH_REMATCH[3] + width / 2))
   highlight_y=$((BASH_REMATCH[4] + height / 2))
 }
@@ -343,12 +345,12 @@ expect_merged() {
   expected=$(mktemp -d "$scratch/expected.XXXXXX")
   (cd "$folder" && "$program" merge -o "$expected/$out" "$@" >/dev/null) ||
     fail "tessarine merge -o $out $* failed"
-  local file name
-  for file in "$expected"/*; do
-    name=$(basename "$file")
+  local name
+  # The declaration first: a wrong companion follows from a wrong declaration.
+  for name in "$out" $(ls "$expected" | grep -vxF "$out" || true); do
     [[ -f $folder/$name ]] || fail "$name was not written"
-    cmp -s "$folder/$name" "$file" ||
-      fail "$name differs from what tessarine merge writes: $(cmp "$folder/$name" "$file" 2>&1 | head -n 1)"
+    cmp -s "$folder/$name" "$expected/$name" ||
+      fail "$name differs from what tessarine merge writes: $(cmp "$folder/$name" "$expected/$name" 2>&1 || true)"
   done
 }
 
