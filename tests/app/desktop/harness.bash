@@ -10,7 +10,7 @@
 
 # Longest a single awaited state may take; generous, as the program may run
 # under the sanitizers on a busy machine.
-readonly kPatience=8
+readonly kPatience=30
 
 # The main window's design, in pixels of its client area.
 readonly kOpenButton=(91 320)
@@ -161,7 +161,13 @@ expect_program_end() {
 
 await_main_window() { await "the main window to get the focus after $1" is_active "$main_window"; }
 
-program_ended() { [[ ! -e /proc/$program_pid ]] || [[ $(ps -o stat= -p "$program_pid") == Z* ]]; }
+# Gone, or a zombie waiting for `wait`: the state follows the name in
+# /proc/PID/stat.
+program_ended() {
+  local stat
+  stat=$(cat "/proc/$program_pid/stat" 2>/dev/null) || return 0
+  [[ ${stat##*) } == Z* ]]
+}
 
 # --- windows -----------------------------------------------------------------
 

@@ -21,6 +21,27 @@ scenario_open_typed_path_then_open_again() {
   close_program
 }
 
+# A path that failed to open is not suggested the next time: the dialog
+# suggests the file opened last. To tell them apart on disk, the failed
+# path is made a mergeable declaration before the dialog is shown again
+# and confirmed as it comes.
+scenario_failed_path_not_suggested_again() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  refused kOpenButton '^打开文件$' "$folder/later.xml" Information Return
+  declaration later.xml 123456789012345 201901 9001
+  local dialog
+  click "$main_window" "${kOpenButton[@]}"
+  wait_for_window dialog '^打开文件$'
+  keys Return
+  wait_until_gone "$dialog"
+  await_main_window "the suggested file was opened"
+  save_typed "$folder/merged_JK.XML"
+  expect_merged merged_JK.XML a.xml a.xml
+  close_program
+}
+
 # After an open by a typed name, the next open is done by a double-click on
 # a file in the dialog's list; its first click must not be lost.
 scenario_open_by_double_click() {
@@ -50,7 +71,7 @@ scenario_refusal_in_the_middle_then_keyboard() {
   start_program
   local round merged=()
   for round in 1 2 3 4 5 6 7 8; do
-    refused kOpenButton '^打开文件$' '"a.xml" "c.xml" "b.xml"' mouse
+    refused kOpenButton '^打开文件$' '"a.xml" "c.xml" "b.xml"' Error mouse
     merged+=(a.xml b.xml)
   done
   local dialog
@@ -62,11 +83,11 @@ scenario_refusal_in_the_middle_then_keyboard() {
   close_program
 }
 
-# refused BUTTON TITLE TEXT DISMISS: clicks the main window's BUTTON
+# refused BUTTON TITLE TEXT BOX DISMISS: clicks the main window's BUTTON
 # (kOpenButton, kSaveButton), confirms the dialog titled TITLE with TEXT
-# typed over its file name (Enter alone when TEXT is empty), expects an
-# Error box and closes it with DISMISS (mouse, or a key). The dialog must
-# then close and the main window get the focus.
+# typed over its file name (Enter alone when TEXT is empty), expects a box
+# captioned BOX (Error, Information) and closes it with DISMISS (mouse, or a
+# key). The dialog must then close and the main window get the focus.
 refused() {
   local -n button=$1
   local dialog box
@@ -74,11 +95,11 @@ refused() {
   wait_for_window dialog "$2"
   [[ -z $3 ]] || { keys ctrl+a; type_text "$3"; }
   keys Return
-  wait_for_window box '^Error$'
-  if [[ $4 == mouse ]]; then click_corner_button "$box"; else keys "$4"; fi
+  wait_for_window box "^$4\$"
+  if [[ $5 == mouse ]]; then click_corner_button "$box"; else keys "$5"; fi
   wait_until_gone "$box"
   wait_until_gone "$dialog"
-  await_main_window "the Error box was dismissed with $4"
+  await_main_window "the $4 box was dismissed with $5"
 }
 
 # A save writes a declaration only: neither the usage notes nor, after a
@@ -87,12 +108,12 @@ refused() {
 scenario_save_twice() {
   three_declarations
   start_program
-  refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Return
+  refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Error Return
   expect_folder a.xml b.xml c.xml
   open_typed '"a.xml" "b.xml"'
   save_typed "$folder/merged_JK.XML"
   expect_merged merged_JK.XML a.xml b.xml
-  refused kSaveButton '^保存文件$' "" Return  # the dialog suggests the file just saved
+  refused kSaveButton '^保存文件$' "" Error Return  # the dialog suggests the file just saved
   expect_merged merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
   close_program
