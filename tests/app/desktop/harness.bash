@@ -60,6 +60,15 @@ fail() {
     import -window root "$failures/$scenario.png" 2>/dev/null &&
       echo "  screen saved as $failures/$scenario.png" >&2
   fi
+  if [[ -n $program_pid ]]; then
+    if program_ended; then
+      local status=0
+      wait "$program_pid" || status=$?
+      echo "  the program has ended, with status $status" >&2
+    else
+      echo "  the program is running" >&2
+    fi
+  fi
   if [[ -s $scratch/program.log ]]; then
     echo "  the program's output:" >&2
     tail -n 20 "$scratch/program.log" | sed 's/^/    /' >&2
@@ -104,6 +113,10 @@ start_session() {
   # its history under the home folder.
   export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime
   export LC_ALL=C.UTF-8
+  # No session bus. Without an address libdbus would try to start one
+  # through the X server, and leaks what that leaves behind (LeakSanitizer
+  # reports it); with one that leads nowhere Qt simply does without.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-session-bus
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI QT_STYLE_OVERRIDE
 
   local tool
@@ -136,11 +149,22 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 # Starts the program without arguments in the scenario's folder and waits
 # for its main window to have the focus.
 start_program() {
-  (cd "$folder" && exec "$program") >>"$scratch/program.log" 2>&1 &
+  # Under AddressSanitizer, libxkbcommon-x11 (Qt's keyboard set-up) trips
+  # the strict string check: it passes strndup a buffer with no NUL in it,
+  # which strndup allows. The program's own strings are checked by the
+  # other tests.
+  (cd "$folder" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" exec "$program") \
+    >>"$scratch/program.log" 2>&1 &
   program_pid=$!
   main_window=""
-  wait_for_window main_window '^Tessarine$'
-  await "the main window to get the focus" is_active "$main_window"
+  await "the main window to be shown" main_window_shown
+  main_window=$found_window
+  await_main_window "the start"
+}
+
+main_window_shown() {
+  program_ended && fail "the program ended before it showed its window"
+  find_window '^Tessarine$'
 }
 
 # Ends the program with its 关闭 button, as a person does.
@@ -159,7 +183,13 @@ expect_program_end() {
   ((status == 0)) || fail "the program ended with status $status after $1"
 }
 
-await_main_window() { await "the main window to get the focus after $1" is_active "$main_window"; }
+# Waits for the main window to have the focus after `what`, and then to be
+# drawn as it looks with the focus: keys sent before Qt has taken the focus
+# may be lost, as they may be to a person who types too soon.
+await_main_window() {
+  await "the main window to get the focus after $1" is_active "$main_window"
+  grab_settled "$main_window" 0 0 "${kDesignedSize[@]}" "$scratch/main.png"
+}
 
 # Gone, or a zombie waiting for `wait`: the state follows the name in
 # /proc/PID/stat.
@@ -174,7 +204,10 @@ program_ended() {
 # Whether a window is one the window manager manages (not a popup).
 is_managed() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: no'; }
 
-is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+# Active for the window manager, and holding the X input focus.
+is_active() {
+  [[ $(xdotool getactivewindow 2>/dev/null) == "$1" && $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]]
+}
 
 is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
