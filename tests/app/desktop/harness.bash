@@ -69,10 +69,12 @@ fail() {
       echo "  the program is running" >&2
     fi
   fi
-  if [[ -s $scratch/program.log ]]; then
-    echo "  the program's output:" >&2
-    tail -n 20 "$scratch/program.log" | sed 's/^/    /' >&2
-  fi
+  local log
+  for log in program openbox xvfb; do
+    [[ -s $scratch/$log.log ]] || continue
+    echo "  $log's output:" >&2
+    tail -n 20 "$scratch/$log.log" | sed 's/^/    /' >&2
+  done
   exit 1
 }
 
