@@ -361,7 +361,7 @@ shows_picture() {
 expect_picture() {
   local what=$1
   shift
-  local deadline=$((SECONDS + 5))
+  local deadline=$((SECONDS + kPatience))
   until shows_picture "$@"; do
     if ((SECONDS >= deadline)); then
       mkdir -p "$failures"

@@ -51,9 +51,11 @@ scenario_open_by_double_click() {
   local dialog
   keys space  # 选择XML文件 has the focus again
   wait_for_window dialog '^打开文件$'
-  # Into the list, and to b.xml by its first letter: its row is highlighted.
+  await_preset_highlighted "$dialog"
+  # Into the list, and to b.xml, the next row, by its first letter.
+  local preset_y=$highlight_y
   keys shift+Tab b
-  await "b.xml to be highlighted in the open dialog's list" find_highlight "$dialog"
+  await "b.xml to be highlighted in the open dialog's list" highlight_below "$dialog" "$preset_y"
   double_click "$dialog" "$highlight_x" "$highlight_y"
   wait_until_gone "$dialog"
   await_main_window "the open by a double-click"
@@ -61,6 +63,15 @@ scenario_open_by_double_click() {
   expect_merged merged_JK.XML a.xml b.xml
   close_program
 }
+
+# The file dialog reads the folder after it is shown; once it has, the
+# suggested file is highlighted in its list, and keys for the list may come.
+await_preset_highlighted() {
+  await "the suggested file to be highlighted in the dialog's list" find_highlight "$1"
+}
+
+# highlight_below WINDOW Y: a row below Y is highlighted.
+highlight_below() { find_highlight "$1" && ((highlight_y > $2)); }
 
 # Several files at once, the middle one refused: the Error box is dismissed
 # with the mouse, the rest is merged, and the main window has the focus
@@ -296,17 +307,19 @@ expect_focus_drawn() {
 
 differs_from() { ! shows_picture "$@"; }
 
-# Qt's own parts of the file dialogs speak Chinese: asked to delete a file
-# from the open dialog's list, the question is titled 删除. Answering with
-# Escape keeps the file.
+# Qt's own parts of the file dialogs speak Chinese: asked to delete the
+# suggested file from the open dialog's list, the question is titled 删除.
+# Answering with Escape keeps the file.
 scenario_dialogs_speak_chinese() {
   three_declarations
   start_program
+  open_typed a.xml
   local dialog question before
   before=$(folder_fingerprint)
-  click "$main_window" "${kOpenButton[@]}"
+  keys space  # 选择XML文件 has the focus again
   wait_for_window dialog '^打开文件$'
-  keys shift+Tab a Delete
+  await_preset_highlighted "$dialog"
+  keys shift+Tab Delete  # in the list, on a.xml
   await "a question about deleting a.xml" find_window '^(删除|Delete)$'
   question=$found_window
   [[ $(xdotool getwindowname "$question") == 删除 ]] ||
