@@ -325,6 +325,13 @@ save_typed() {
   await_main_window "the save"
 }
 
+# save_expecting_merge NAME INPUT...: saves to NAME in the folder, which
+# must then hold what `tessarine merge` makes of INPUT...
+save_expecting_merge() {
+  save_typed "$folder/$1"
+  expect_merged "$@"
+}
+
 # --- the screen --------------------------------------------------------------
 
 # grab WINDOW X Y WIDTH HEIGHT FILE: a picture of part of a window.

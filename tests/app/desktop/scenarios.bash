@@ -15,8 +15,7 @@ scenario_open_typed_path_then_open_again() {
   wait_for_window dialog '^打开文件$'
   confirm_dialog_with "$dialog" "$folder/b.xml"
   await_main_window "the second open"
-  save_typed "$folder/merged_JK.XML"
-  expect_merged merged_JK.XML a.xml b.xml
+  save_expecting_merge merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
   close_program
 }
@@ -37,8 +36,7 @@ scenario_failed_path_not_suggested_again() {
   keys Return
   wait_until_gone "$dialog"
   await_main_window "the suggested file was opened"
-  save_typed "$folder/merged_JK.XML"
-  expect_merged merged_JK.XML a.xml a.xml
+  save_expecting_merge merged_JK.XML a.xml a.xml
   close_program
 }
 
@@ -59,8 +57,7 @@ scenario_open_by_double_click() {
   double_click "$dialog" "$highlight_x" "$highlight_y"
   wait_until_gone "$dialog"
   await_main_window "the open by a double-click"
-  save_typed "$folder/merged_JK.XML"
-  expect_merged merged_JK.XML a.xml b.xml
+  save_expecting_merge merged_JK.XML a.xml b.xml
   close_program
 }
 
@@ -122,8 +119,7 @@ scenario_save_twice() {
   refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Error Return
   expect_folder a.xml b.xml c.xml
   open_typed '"a.xml" "b.xml"'
-  save_typed "$folder/merged_JK.XML"
-  expect_merged merged_JK.XML a.xml b.xml
+  save_expecting_merge merged_JK.XML a.xml b.xml
   refused kSaveButton '^保存文件$' "" Error Return  # the dialog suggests the file just saved
   expect_merged merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
@@ -150,8 +146,7 @@ scenario_cancel_both_dialogs() {
   wait_until_gone "$dialog"
   await_main_window "the save dialog was cancelled"
   [[ $(folder_fingerprint) == "$before" ]] || fail "cancelling the dialogs changed the folder: $(ls -A "$folder")"
-  save_typed "$folder/merged_JK.XML"
-  expect_merged merged_JK.XML a.xml
+  save_expecting_merge merged_JK.XML a.xml
   close_program
 }
 
