@@ -41,7 +41,7 @@ constexpr const char* kUsage[] = {
 class MemoEditor final : public EditorText {
  public:
   explicit MemoEditor(GbkMemo& memo) : memo_(memo) {}
-  std::string GetText() const override { return memo_.Bytes(); }
+  std::string_view GetText() const override { return memo_.Bytes(); }
   void SetText(std::string_view text) override { memo_.SetBytes(text); }
   void Clear() override { memo_.ClearBytes(); }
   void AddLine(std::string_view line) override {

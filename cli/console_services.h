@@ -11,7 +11,7 @@ namespace tessarine {
 
 class ConsoleEditor : public EditorText {
  public:
-  std::string GetText() const override { return text_; }
+  std::string_view GetText() const override { return text_; }
   void SetText(std::string_view text) override;
   void Clear() override { text_.clear(); }
   void AddLine(std::string_view line) override;

@@ -13,7 +13,6 @@ namespace tessarine {
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kLiteral = std::numeric_limits<std::size_t>::max();
 
 // One of the two readers, fed a file's bytes in pieces.
@@ -41,13 +40,15 @@ struct Fingerprint {
   bool operator==(const Fingerprint&) const = default;
 };
 
-// Reads the file in blocks and hands its text, as the editor load or the
-// joined read gives it, to `text` piece by piece.
+// Reads the file piece by piece and hands its text, as the editor load or
+// the joined read gives it, to `text`. A file that shrinks while it is read
+// fails only at the end, after pieces with zeros for what it lost: every use
+// of the text here counts only once the call has returned.
 Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text) {
   Fingerprint fingerprint;
   TextReader reader(editorLoad);
   std::string piece;
-  ReadInBlocks(path, kBlockSize, [&](std::string_view bytes) {
+  ReadMapped(path, [&](std::string_view bytes) {
     fingerprint.size += bytes.size();
     fingerprint.crc = Crc32(fingerprint.crc, bytes);
     piece.clear();

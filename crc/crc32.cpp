@@ -10,7 +10,6 @@ namespace tessarine {
 
 namespace {
 constexpr CrcTable kCrcTable = MakeCrcTable();
-constexpr std::size_t kBlockSize = 65521;
 }  // namespace
 
 std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes) {
@@ -29,7 +28,8 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
 
 std::uint32_t FileCrc32(const std::string& path) {
   std::uint32_t crc = 0;
-  ReadInBlocks(path, kBlockSize, [&crc](std::string_view block) { crc = Crc32(crc, block); });
+  // Mapped rather than read: the checksum then costs less than a copy.
+  ReadMapped(path, [&crc](std::string_view bytes) { crc = Crc32(crc, bytes); });
   return crc;
 }
 

@@ -30,8 +30,8 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 // portable path, and the oracle the fast one is checked against.
 std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes);
 
-// The CRC of the file's bytes, read in blocks in constant memory. Throws
-// FileError when the file cannot be opened or read.
+// The CRC of the file's bytes, read in constant memory. Throws FileError
+// when the file cannot be opened or read, or shrinks while it is read.
 std::uint32_t FileCrc32(const std::string& path);
 
 // Eight upper-case hexadecimal digits.

@@ -7,7 +7,7 @@
 namespace tessarine {
 
 bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& messages) {
-  const std::string text = editor.GetText();
+  const std::string_view text = editor.GetText();
   if (const std::string fault = DeclarationFault(text); !fault.empty()) {
     messages.ShowError(kEditorNotADeclaration, path, fault);
     return false;

@@ -2,11 +2,16 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "merge/byte_buffer.h"
-#include <vector>
+
+#ifdef Q_OS_UNIX
+#include "merge/mapped_window.h"
+#endif
 
 namespace tessarine {
 
@@ -50,20 +55,60 @@ void ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.resize(used);
 }
 
+namespace {
+
+// Unbuffered: each block read goes from the system straight into the
+// reader's buffer.
+void OpenForBlocks(QFile& file, const std::string& path) {
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("Cannot open file", path, file.errorString());
+}
+
+// Hands the rest of the open `file` to `consume` in blocks, to its real end.
+void ConsumeBlocks(QFile& file, const std::string& path, std::size_t blockSize,
+                   const std::function<void(std::string_view)>& consume) {
+  // Left unfilled: only what a read writes is touched, so a small file
+  // costs no fresh pages beyond its own bytes.
+  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+  for (;;) {
+    const qint64 n = file.read(block.get(), static_cast<qint64>(blockSize));
+    if (n < 0) Fail("Cannot read file", path, file.errorString());
+    if (n == 0) return;
+    consume(std::string_view(block.get(), static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
 void ReadInBlocks(const std::string& path, std::size_t blockSize,
                   const std::function<void(std::string_view)>& consume) {
   QFile file(ToQtPath(path));
-  // Unbuffered: each block goes from the system straight into `block`.
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    Fail("Cannot open file", path, file.errorString());
+  OpenForBlocks(file, path);
+  ConsumeBlocks(file, path, blockSize, consume);
+}
+
+void ReadMapped(const std::string& path, const std::function<void(std::string_view)>& consume) {
+  // Windows large enough that mapping them costs little beside reading them.
+  constexpr auto kWindowBytes = static_cast<qint64>(kMappedWindowBytes);
+  // What cannot be mapped is read in blocks as large as cat's.
+  constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
+
+  QFile file(ToQtPath(path));
+  OpenForBlocks(file, path);
+#ifdef Q_OS_UNIX
+  // Pipes and devices are not mapped, and files under /proc report no size.
+  const qint64 size = file.isSequential() ? 0 : file.size();
+  qint64 mapped = 0;
+  while (mapped < size) {
+    const qint64 length = std::min(kWindowBytes, size - mapped);
+    MappedWindow window(file.handle(), static_cast<std::uint64_t>(mapped), static_cast<std::size_t>(length));
+    if (!window.Mapped()) break;
+    if (window.Read(consume)) Fail("Cannot read file", path, QStringLiteral("the file shrank while it was read"));
+    mapped += length;
   }
-  std::vector<char> block(blockSize);
-  for (;;) {
-    const qint64 n = file.read(block.data(), static_cast<qint64>(blockSize));
-    if (n < 0) Fail("Cannot read file", path, file.errorString());
-    if (n == 0) return;
-    consume(std::string_view(block.data(), static_cast<std::size_t>(n)));
-  }
+  // A file that could not be mapped, or that grew, is read on from there.
+  if (mapped > 0 && !file.seek(mapped)) Fail("Cannot read file", path, file.errorString());
+#endif
+  ConsumeBlocks(file, path, kBlockBytes, consume);
 }
 
 FileReplacement::FileReplacement(const std::string& path)

@@ -31,6 +31,15 @@ void ReadWholeFile(const std::string& path, std::string& bytes);
 void ReadInBlocks(const std::string& path, std::size_t blockSize,
                   const std::function<void(std::string_view)>& consume);
 
+// The same without copying the bytes where the system can map the file into
+// memory: `consume` gets them in windows of kMappedWindowBytes, and whatever
+// could not be mapped in blocks. A file that shrinks while it is read gives
+// FileError "... the file shrank while it was read", never a crash; the
+// bytes it lost reach `consume` as zeros before that, so nothing consumed
+// counts until the call returns.
+inline constexpr std::size_t kMappedWindowBytes = std::size_t{4} << 20;
+void ReadMapped(const std::string& path, const std::function<void(std::string_view)>& consume);
+
 // A file written in pieces through a temporary file in the same folder,
 // which replaces the file at `path` only on Commit: a failed or abandoned
 // write leaves any existing file untouched and no partial file behind. Each

@@ -13,10 +13,11 @@ class EditorText {
  public:
   virtual ~EditorText() = default;
 
-  // The editor's whole text, byte for byte. Throws when the text holds
-  // something that cannot be written as bytes (a character typed by the user
-  // that GBK cannot encode), naming where it is.
-  virtual std::string GetText() const = 0;
+  // The editor's whole text, byte for byte, without a copy: valid until the
+  // text changes. Throws when the text holds something that cannot be
+  // written as bytes (a character typed by the user that GBK cannot encode),
+  // naming where it is.
+  virtual std::string_view GetText() const = 0;
   // Replaces the whole text; no conversion.
   virtual void SetText(std::string_view text) = 0;
   virtual void Clear() = 0;

@@ -3,10 +3,13 @@
 // the CRC paths, with zlib's crc32 as the peer; and the command line's whole
 // merge of eight declarations beside the duplicate search over them.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 #include <vector>
 
 #include "bench/core/declaration_data.h"
@@ -72,13 +75,14 @@ const std::string& CachedFile() {
 void BM_FileCrc32(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] { return FileCrc32(CachedFile()); });
 }
+// The floor: cat's loop, read(2) into one 128 KiB block.
 void BM_FileReadLoop(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] {
-    QFile file(QString::fromStdString(CachedFile()));
-    file.open(QIODevice::ReadOnly);
-    std::string block(65521, '\0');
+    const int file = open(CachedFile().c_str(), O_RDONLY | O_CLOEXEC);
+    static const auto block = std::make_unique_for_overwrite<char[]>(std::size_t{128} << 10);
     std::size_t total = 0;
-    for (qint64 n; (n = file.read(block.data(), static_cast<qint64>(block.size()))) > 0;) total += static_cast<std::size_t>(n);
+    for (ssize_t n; (n = read(file, block.get(), std::size_t{128} << 10)) > 0;) total += static_cast<std::size_t>(n);
+    close(file);
     return total;
   });
 }

@@ -1,13 +1,15 @@
-// The window's figures from a confirmed open dialog to the painted editor:
+// The window's figures from files given to the window to the painted editor:
 // a 50 MiB declaration as a first file, and a merge whose result holds a
 // 20 MiB line. Runs headless (QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
-#include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "bench/core/declaration_data.h"
 #include "merge/file_io.h"
@@ -21,10 +23,18 @@ QString WriteDeclaration(const char* name, std::size_t bytes, std::size_t firstR
   return QString::fromStdString(path);
 }
 
-// What the open dialog does when the user confirms `files`, then the paint
-// that shows the result.
+// `files` dropped on the window, which opens them as its open dialog does
+// once the user confirms them, then the paint that shows the result.
 void ConfirmOpen(TForm1& form, const QStringList& files) {
-  emit form.findChild<DeclarationDialog*>(QStringLiteral("OpenDialog1"))->Confirming(files);
+  QMimeData dropped;
+  QList<QUrl> urls;
+  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+  dropped.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &drop);
+  QCoreApplication::processEvents();  // the open waits for the drop to finish
   form.repaint();
 }
 

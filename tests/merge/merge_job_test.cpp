@@ -160,7 +160,7 @@ TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
       {"letter case counts", {"123456789012345", "hgjks", "201901"}, kOtherSchema},
   };
   ASSERT_TRUE(job.Open(Write("a.xml", {})));
-  const std::string before = editor.GetText();
+  const std::string before(editor.GetText());
   for (const Case& c : cases) {
     messages.shown.clear();
     const std::string path = Write("b.xml", c.fields);

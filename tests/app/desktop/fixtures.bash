@@ -1,0 +1,44 @@
+# Declarations the scenarios open, written into the scenario's folder.
+
+# declaration NAME TAXPAYER PERIOD RECORD...: a small declaration with one
+# "<Record .../>" line per RECORD, CR LF line breaks and GBK names.
+declaration() {
+  local name=$1 taxpayer=$2 period=$3
+  shift 3
+  {
+    declaration_head "$taxpayer" "$period" $#
+    local record
+    for record; do printf '<Record FPDM="%s" MC="\xC9\xCC\xC6\xB7"/>\r\n' "$record"; done
+    declaration_tail
+  } >"$folder/$name"
+}
+
+# long_line_declaration NAME RECORDS: a declaration whose RECORDS records
+# (40 bytes each) stand on one line after the "<Records>" line, the sixth.
+long_line_declaration() {
+  local name=$1 records=$2
+  {
+    declaration_head 123456789012345 201901 "$records"
+    # `yes` ends on the broken pipe once head has enough.
+    { yes '<Record FPDM="1234567890" JE="1000.00"/>' || true; } | head -n "$records" | tr -d '\n'
+    printf '\r\n'
+    declaration_tail
+  } >"$folder/$name"
+}
+
+declaration_head() {
+  printf '<?xml version="1.0" encoding="GBK"?>\r\n<Root>\r\n'
+  printf '<TAXPAYER SWSBH="%s" NSRMC="\xB9\xAB\xCB\xBE">\r\n' "$1"
+  printf '<SCHEMA NAME="HGJKS" CHSNAME="\xC3\xFB\xB3\xC6" SSSQ="%s" CRC="0"/>\r\n' "$2"
+  printf '<Head RECORDCOUNT="%s" CJLX="1"/>\r\n<Records>\r\n' "$3"
+}
+
+declaration_tail() { printf '</Records>\r\n</TAXPAYER>\r\n</Root>\r\n'; }
+
+# The declarations most scenarios merge: a and b of one taxpayer, schema and
+# period, and c of another period.
+three_declarations() {
+  declaration a.xml 123456789012345 201901 1001 1002
+  declaration b.xml 123456789012345 201901 2001
+  declaration c.xml 123456789012345 201902 3001
+}

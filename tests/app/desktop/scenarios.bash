@@ -1,0 +1,328 @@
+# What a person does with the window, one function per scenario; CTest runs
+# each as desktop.NAME (tests/app/desktop/CMakeLists.txt finds them here).
+# Each starts in an empty folder of its own with the program not running.
+
+# Open by a typed path and Enter, then click 选择XML文件 again at once: that
+# first click opens the dialog (no completer list is left on the screen to
+# swallow it), and a new path typed there replaces the preset name.
+scenario_open_typed_path_then_open_again() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  await "the open dialog's completer list to close with the dialog" no_popups
+  local dialog
+  click "$main_window" "${kOpenButton[@]}"
+  wait_for_window dialog '^打开文件$'
+  confirm_dialog_with "$dialog" "$folder/b.xml"
+  await_main_window "the second open"
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# A path that failed to open is not suggested the next time: the dialog
+# suggests the file opened last. To tell them apart on disk, the failed
+# path is made a mergeable declaration before the dialog is shown again
+# and confirmed as it comes.
+scenario_failed_path_not_suggested_again() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  refused kOpenButton '^打开文件$' "$folder/later.xml" Information Return
+  declaration later.xml 123456789012345 201901 9001
+  local dialog
+  click "$main_window" "${kOpenButton[@]}"
+  wait_for_window dialog '^打开文件$'
+  keys Return
+  wait_until_gone "$dialog"
+  await_main_window "the suggested file was opened"
+  save_expecting_merge merged_JK.XML a.xml a.xml
+  close_program
+}
+
+# After an open by a typed name, the next open is done by a double-click on
+# a file in the dialog's list; its first click must not be lost.
+scenario_open_by_double_click() {
+  three_declarations
+  start_program
+  open_typed a.xml
+  local dialog
+  keys space  # 选择XML文件 has the focus again
+  wait_for_window dialog '^打开文件$'
+  await_preset_highlighted "$dialog"
+  # Into the list, and to b.xml, the next row, by its first letter.
+  local preset_y=$highlight_y
+  keys shift+Tab b
+  await "b.xml to be highlighted in the open dialog's list" highlight_below "$dialog" "$preset_y"
+  double_click "$dialog" "$highlight_x" "$highlight_y"
+  wait_until_gone "$dialog"
+  await_main_window "the open by a double-click"
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  close_program
+}
+
+# The file dialog reads the folder after it is shown; once it has, the
+# suggested file is highlighted in its list, and keys for the list may come.
+await_preset_highlighted() {
+  await "the suggested file to be highlighted in the dialog's list" find_highlight "$1"
+}
+
+# highlight_below WINDOW Y: a row below Y is highlighted.
+highlight_below() { find_highlight "$1" && ((highlight_y > $2)); }
+
+# Several files at once, the middle one refused: the Error box is dismissed
+# with the mouse, the rest is merged, and the main window has the focus
+# again, so the keyboard works in it. Repeated: the focus used to be lost in
+# about one try of three.
+scenario_refusal_in_the_middle_then_keyboard() {
+  three_declarations
+  start_program
+  local round merged=()
+  for round in 1 2 3 4 5 6 7 8; do
+    refused kOpenButton '^打开文件$' '"a.xml" "c.xml" "b.xml"' Error mouse
+    merged+=(a.xml b.xml)
+  done
+  local dialog
+  keys Tab Tab space  # from 选择XML文件 past the editor to 保存XML文件
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/merged_JK.XML"
+  expect_merged merged_JK.XML "${merged[@]}"
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# refused BUTTON TITLE TEXT BOX DISMISS: clicks the main window's BUTTON
+# (kOpenButton, kSaveButton), confirms the dialog titled TITLE with TEXT
+# typed over its file name (Enter alone when TEXT is empty), expects a box
+# captioned BOX (Error, Information) and closes it with DISMISS (mouse, or a
+# key). The dialog must then close and the main window get the focus.
+refused() {
+  local -n button=$1
+  local dialog box
+  click "$main_window" "${button[@]}"
+  wait_for_window dialog "$2"
+  [[ -z $3 ]] || { keys ctrl+a; type_text "$3"; }
+  keys Return
+  wait_for_window box "^$4\$"
+  if [[ $5 == mouse ]]; then click_corner_button "$box"; else keys "$5"; fi
+  wait_until_gone "$box"
+  wait_until_gone "$dialog"
+  await_main_window "the $4 box was dismissed with $5"
+}
+
+# A save writes a declaration only: neither the usage notes nor, after a
+# save, the companion shown in the editor. Saving again over the saved file
+# is refused and leaves it and its companion as they were.
+scenario_save_twice() {
+  three_declarations
+  start_program
+  refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Error Return
+  expect_folder a.xml b.xml c.xml
+  open_typed '"a.xml" "b.xml"'
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  refused kSaveButton '^保存文件$' "" Error Return  # the dialog suggests the file just saved
+  expect_merged merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# Cancelling either dialog, by Escape or by its Cancel button, changes
+# nothing: not the folder, not the editor.
+scenario_cancel_both_dialogs() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  local before dialog
+  before=$(folder_fingerprint)
+  click "$main_window" "${kOpenButton[@]}"
+  wait_for_window dialog '^打开文件$'
+  keys Escape
+  wait_until_gone "$dialog"
+  await_main_window "the open dialog was cancelled"
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window dialog '^保存文件$'
+  type_text "$folder/cancelled_JK.XML"
+  click_corner_button "$dialog"
+  wait_until_gone "$dialog"
+  await_main_window "the save dialog was cancelled"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "cancelling the dialogs changed the folder: $(ls -A "$folder")"
+  save_expecting_merge merged_JK.XML a.xml
+  close_program
+}
+
+# From start to saved file with Tab, Space, Enter and Escape only. A name
+# typed without an extension gets the one of the selected filter, XML文件.
+scenario_keyboard_only() {
+  three_declarations
+  start_program
+  local dialog
+  # 选择XML文件 has the focus at start; Enter presses it.
+  keys Return
+  wait_for_window dialog '^打开文件$'
+  keys Escape
+  wait_until_gone "$dialog"
+  await_main_window "the open dialog was cancelled"
+  keys space
+  wait_for_window dialog '^打开文件$'
+  confirm_dialog_with "$dialog" "$folder/a.xml"
+  await_main_window "the first open"
+  keys space
+  wait_for_window dialog '^打开文件$'
+  confirm_dialog_with "$dialog" "$folder/b.xml"  # replaces the preset a.xml
+  await_main_window "the second open"
+  keys Tab Tab Return
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/merged_jan"
+  await_main_window "the save"
+  expect_merged merged_jan.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_jan.XML merged_jCRC.XML
+  keys Tab Return  # 关闭
+  expect_program_end "Enter on 关闭"
+}
+
+# A name typed without an extension gets the extension of the filter chosen
+# in the save dialog.
+scenario_suffix_follows_filter() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  local dialog
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window dialog '^保存文件$'
+  type_text "$folder/plain"
+  # The filter list is the dialog's bottom row; its second entry is txt文件.
+  local size
+  size=($(window_size "$dialog"))
+  click "$dialog" $((size[0] / 2)) $((size[1] - 24))
+  keys Down Return  # choose it
+  keys Return       # confirm the dialog
+  wait_until_gone "$dialog"
+  await_main_window "the save"
+  expect_merged plain.txt a.xml
+  expect_folder a.xml b.xml c.xml plain.txt plaCRC.XML
+  close_program
+}
+
+# Typing inside a line of 20 MB, shown in rows of 512 bytes marked ↪: the
+# bytes saved are the text typed in place, and the rows shown after typing,
+# and after undo, are those a fresh load of the same bytes shows.
+scenario_typing_in_a_long_line() {
+  long_line_declaration long.xml 500000
+  start_program
+  open_typed "$folder/long.xml"
+  local typed=$scratch/typed.png fresh=$scratch/fresh.png
+  click "$main_window" 100 100
+  type_in_third_long_row
+  grab_settled "$main_window" "${kEditorText[@]}" "$typed"
+  save_typed "$folder/typed_JK.XML"
+  # Where in the long line the caret landed is the editor's business; the
+  # saved bytes must be the declaration with the letters inserted there.
+  local at
+  at=$(cmp "$folder/typed_JK.XML" "$folder/long.xml" | sed -n 's/.* differ: byte \([0-9]*\),.*/\1/p' || true)
+  ((${at:-0} > $(head -n 6 "$folder/long.xml" | wc -c))) ||
+    fail "the saved file does not differ from long.xml within its long line (first difference: ${at:-none})"
+  {
+    head -c "$((at - 1))" "$folder/long.xml"
+    printf abcde
+    tail -c "+$at" "$folder/long.xml"
+  } >"$scratch/typed.xml"
+  expect_merged typed_JK.XML "$scratch/typed.xml"
+  close_program
+
+  start_program
+  open_typed "$folder/typed_JK.XML"
+  grab_settled "$main_window" "${kEditorText[@]}" "$fresh"
+  same_picture "$typed" "$fresh" || {
+    mkdir -p "$failures"
+    cp "$typed" "$failures/$scenario.after_typing.png"
+    cp "$fresh" "$failures/$scenario.fresh_load.png"
+    problem "the rows after typing differ from a fresh load of the saved bytes" \
+      "(see $failures/$scenario.after_typing.png and .fresh_load.png)"
+  }
+  click "$main_window" 100 100
+  type_in_third_long_row
+  keys shift+Tab ctrl+z ctrl+z ctrl+z ctrl+z ctrl+z Tab
+  expect_picture "rows after undo" "$main_window" "${kEditorText[@]}" "$fresh"
+  close_program
+}
+
+# With the editor focused: to the third row of the line after the six short
+# ones, type "abcde" there, then to the end and back to the start, and the
+# focus on to 保存XML文件 so that no caret is in the picture.
+type_in_third_long_row() {
+  keys ctrl+Home Down Down Down Down Down Down Down Down
+  type_text abcde
+  keys ctrl+End ctrl+Home Tab
+}
+
+# Asked to become 300 × 200, the window stays at least its designed size,
+# and its buttons keep working.
+scenario_minimum_size() {
+  start_program
+  local hints
+  hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
+  if [[ ! $hints =~ minimum\ size:\ ([0-9]+)\ by\ ([0-9]+) ]]; then
+    problem "the main window asks the window manager for no minimum size"
+  elif ((BASH_REMATCH[1] < kDesignedSize[0] || BASH_REMATCH[2] < kDesignedSize[1])); then
+    problem "the main window's minimum size ${BASH_REMATCH[1]}×${BASH_REMATCH[2]} is below its design"
+  fi
+  xdotool windowsize "$main_window" 300 200
+  # The window manager takes requests in turn: once the move is done, the
+  # resize has been dealt with.
+  timeout 10 xdotool windowmove --sync "$main_window" 50 50 ||
+    fail "the window manager did not move the main window"
+  local size
+  size=($(window_size "$main_window"))
+  ((size[0] >= kDesignedSize[0] && size[1] >= kDesignedSize[1])) ||
+    fail "asked for 300×200, the main window became ${size[0]}×${size[1]}"
+  close_program
+}
+
+# The focused control shows that it has the focus: at start 选择XML文件,
+# before any key was pressed, and 保存XML文件 reached with Tab; each looks
+# different once the focus has moved on.
+scenario_focus_is_drawn() {
+  start_program
+  park_pointer
+  expect_focus_drawn 选择XML文件 "${kOpenButtonRect[@]}"
+  keys Tab  # past the editor to 保存XML文件
+  expect_focus_drawn 保存XML文件 "${kSaveButtonRect[@]}"
+  close_program
+}
+
+# expect_focus_drawn NAME X Y WIDTH HEIGHT: the focused control at that place
+# of the main window looks different after Tab has moved the focus on.
+expect_focus_drawn() {
+  local focused=$scratch/focused.png
+  grab_settled "$main_window" "${@:2}" "$focused"
+  keys Tab
+  await "$1 to look different once Tab has taken the focus from it" \
+    differs_from "$main_window" "${@:2}" "$focused"
+}
+
+differs_from() { ! shows_picture "$@"; }
+
+# Qt's own parts of the file dialogs speak Chinese: asked to delete the
+# suggested file from the open dialog's list, the question is titled 删除.
+# Answering with Escape keeps the file.
+scenario_dialogs_speak_chinese() {
+  three_declarations
+  start_program
+  open_typed a.xml
+  local dialog question before
+  before=$(folder_fingerprint)
+  keys space  # 选择XML文件 has the focus again
+  wait_for_window dialog '^打开文件$'
+  await_preset_highlighted "$dialog"
+  keys shift+Tab Delete  # in the list, on a.xml
+  await "a question about deleting a.xml" find_window '^(删除|Delete)$'
+  question=$found_window
+  [[ $(xdotool getwindowname "$question") == 删除 ]] ||
+    fail "the file dialog's question is titled \"$(xdotool getwindowname "$question")\", not 删除"
+  keys Escape
+  wait_until_gone "$question"
+  keys Escape
+  wait_until_gone "$dialog"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "the folder changed: $(ls -A "$folder")"
+  close_program
+}
