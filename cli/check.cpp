@@ -16,7 +16,6 @@ namespace tessarine {
 
 namespace {
 
-constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kPairsShown = 5;
 
 struct DuplicatePair {
@@ -56,15 +55,16 @@ std::optional<std::string> QuotedValue(std::string_view bytes) {
 }
 
 // Streams the file as the editor load shows it to `consume`, and its bytes
-// as they are to `raw` when given.
+// as they are to `raw` when given. A file that shrinks while it is read
+// throws at the end, so nothing found counts before the call returns.
 void ReadShown(const std::string& file, const std::function<void(std::string_view)>& consume,
                const std::function<void(std::string_view)>& raw = {}) {
   LineBreakConverter converter;
   std::string shown;
-  ReadInBlocks(file, kReadBlockSize, [&](std::string_view block) {
-    if (raw) raw(block);
+  ReadMapped(file, [&](std::string_view bytes) {
+    if (raw) raw(bytes);
     shown.clear();
-    converter.Feed(block, shown);
+    converter.Feed(bytes, shown);
     consume(shown);
   });
 }

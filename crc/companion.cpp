@@ -26,8 +26,6 @@ std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string
   return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
 
-constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
-
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
@@ -101,7 +99,7 @@ CompanionEntry CompanionEntryBuilder::Finish() const {
 
 CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
   CompanionEntryBuilder entry;
-  ReadInBlocks(savedPath, kReadBlockSize, [&entry](std::string_view block) { entry.Feed(block); });
+  ReadMapped(savedPath, [&entry](std::string_view bytes) { entry.Feed(bytes); });
   return entry.Finish();
 }
 

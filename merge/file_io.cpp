@@ -79,13 +79,6 @@ void ConsumeBlocks(QFile& file, const std::string& path, std::size_t blockSize,
 
 }  // namespace
 
-void ReadInBlocks(const std::string& path, std::size_t blockSize,
-                  const std::function<void(std::string_view)>& consume) {
-  QFile file(ToQtPath(path));
-  OpenForBlocks(file, path);
-  ConsumeBlocks(file, path, blockSize, consume);
-}
-
 void ReadMapped(const std::string& path, const std::function<void(std::string_view)>& consume) {
   // Windows large enough that mapping them costs little beside reading them.
   constexpr auto kWindowBytes = static_cast<qint64>(kMappedWindowBytes);
