@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -11,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/console_services.h"
+#include "cli/streaming_merge.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "merge/file_io.h"
-#include "merge/merge_job.h"
 
 namespace tessarine {
 
@@ -33,13 +33,21 @@ constexpr char kUsage[] =
     "                        reference) into OUT and write OUT's CRC companion\n"
     "  crc FILE...           print the CRC-32 of each file\n"
     "  verify FILE...        check each saved declaration against its CRC companion\n"
+    "  check FILE...         check saved declarations before handing them in: the\n"
+    "                        markers, keys, record count, duplicate records and\n"
+    "                        the companion\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT      where merge writes the merged declaration\n"
+    "  --no-duplicates       merge refuses a file with any record merged before\n"
+    "                        (without it, such a file is merged with a warning,\n"
+    "                        and only a file whose records all were is refused)\n"
+    "  --json                check reports as JSON\n"
     "  -h, --help            show this help\n"
     "  -v, --version         show the version\n"
     "\n"
-    "Exit status: 0 success, 1 a refused input or a failed write, 2 a usage error.\n";
+    "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
+    "2 a usage error.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -58,43 +66,24 @@ std::vector<std::string> LocalPaths(const QStringList& paths) {
   return local;
 }
 
-int Merge(const std::string& output, const std::vector<std::string>& files) {
-  ConsoleEditor editor;
+int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
   ConsoleMessages messages(stderr);
-  MergeJob job(editor, messages);
-
-  std::size_t total = 0;
-  for (const std::string& file : files) total += static_cast<std::size_t>(QFileInfo(QFile::decodeName(file.c_str())).size());
-  job.Reserve(total + total / 16);
-
-  // Until a reference is loaded, each file is tried as the reference in turn,
-  // just as in the window; the rest are merged in one go.
-  int refused = 0;
-  std::size_t next = 0;
-  while (next < files.size() && job.OpenCount() == 0) {
-    const std::string& file = files[next++];
-    try {
-      if (!job.Open(file)) ++refused;
-    } catch (const FileError& e) {
-      messages.ShowError(e.what(), file, {});
-      ++refused;
-    }
-  }
-  refused += job.OpenAll(std::vector<std::string>(files.begin() + static_cast<std::ptrdiff_t>(next), files.end()));
-  if (refused > 0) {
+  StreamingMerge merge(messages);
+  merge.RefusePartlyMergedFiles(refusePartlyMerged);
+  if (const int refused = merge.OpenAll(files); refused > 0) {
     Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
                       " files refused; nothing written\n");
     return kFailure;
   }
-
+  CompanionEntry written;
   try {
-    editor.Save(output);
+    written = merge.Write(output);
   } catch (const FileError& e) {
     messages.ShowError(e.what(), output, {});
     return kFailure;
   }
-  job.SetCurrentPath(output);
-  return WriteCompanion(job.CurrentPath(), editor, messages) ? kSuccess : kFailure;
+  ConsoleEditor editor;
+  return WriteCompanion(output, written, editor, messages) ? kSuccess : kFailure;
 }
 
 int Crc(const std::vector<std::string>& files) {
@@ -120,23 +109,7 @@ std::string CompanionMismatch(const std::string& file) {
   } catch (const FileError& e) {
     return std::string("companion missing: ") + e.what();
   }
-  const auto [fileName, crcText] = ReadCompanionEntry(file);
-  if (companion == CompanionDocument(fileName, crcText)) return {};
-
-  const auto value = [&companion](std::string_view attribute) -> std::string {
-    const std::string start = std::string(attribute) + "=\"";
-    const std::size_t at = companion.find(start);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + start.size();
-    return companion.substr(from, companion.find('"', from) - from);
-  };
-  if (value("FILE NAME") != fileName) {
-    return "name differs: " + companionPath + " names \"" + value("FILE NAME") + "\", expected \"" + fileName + "\"";
-  }
-  if (value("CRCVALUE") != crcText) {
-    return "CRC differs: " + companionPath + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + crcText;
-  }
-  return "companion " + companionPath + " is not in the form the companion step writes";
+  return CompanionDifference(companion, companionPath, ReadCompanionEntry(file));
 }
 
 int Verify(const std::vector<std::string>& files) {
@@ -168,10 +141,12 @@ int RunCommandLine(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
   const QCommandLineOption output({"o", "output"}, "merged declaration", "OUT");
+  const QCommandLineOption noDuplicates("no-duplicates", "refuse any file with records merged before");
+  const QCommandLineOption json("json", "check reports as JSON");
   const QCommandLineOption help({"h", "help"}, "show this help");
   const QCommandLineOption version({"v", "version"}, "show the version");
-  parser.addOptions({output, help, version});
-  parser.addPositionalArgument("command", "merge, crc or verify");
+  parser.addOptions({output, noDuplicates, json, help, version});
+  parser.addPositionalArgument("command", "merge, crc, verify or check");
   if (!parser.parse(commandLine)) return UsageError(parser.errorText());
   if (parser.isSet(help)) {
     Print(stdout, kUsage);
@@ -186,17 +161,21 @@ int RunCommandLine(int argc, char** argv) {
   if (arguments.isEmpty()) return UsageError("no command given");
   const QString command = arguments.takeFirst();
   if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
+  if (command != "merge" && parser.isSet(noDuplicates)) return UsageError("--no-duplicates goes with merge only");
+  if (command != "check" && parser.isSet(json)) return UsageError("--json goes with check only");
   if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
   const std::vector<std::string> files = LocalPaths(arguments);
   int status = kFailure;
   try {
     if (command == "merge") {
       if (!parser.isSet(output)) return UsageError("merge needs -o OUT");
-      status = Merge(LocalPath(parser.value(output)), files);
+      status = Merge(LocalPath(parser.value(output)), files, parser.isSet(noDuplicates));
     } else if (command == "crc") {
       status = Crc(files);
     } else if (command == "verify") {
       status = Verify(files);
+    } else if (command == "check") {
+      status = CheckDeclarations(files, parser.isSet(json));
     } else {
       return UsageError("unknown command " + command);
     }

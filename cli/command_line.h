@@ -1,4 +1,4 @@
-// The command line of `tessarine`: merge, crc and verify.
+// The command line of `tessarine`: merge, crc, verify and check.
 #pragma once
 
 namespace tessarine {

@@ -26,11 +26,13 @@ std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string
   return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
 
-constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
 
 // The keys of a text read in pieces are settled once the first occurrence of
 // each of their six markers has been read: nothing read later changes them.
-class KeyMarkerScan {
+class CompanionEntryBuilder::KeyMarkerScan {
  public:
   bool Settled() const { return pending_.empty(); }
 
@@ -50,10 +52,6 @@ class KeyMarkerScan {
       kSchemaMarkers.end,     kPeriodMarkers.start, kPeriodMarkers.end};
   std::size_t scanned_ = 0;
 };
-
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string CompanionPath(std::string_view savedPath) {
   const std::size_t slash = savedPath.rfind('/');
@@ -83,32 +81,80 @@ std::string CompanionDocument(std::string_view fileName, std::string_view crcTex
   return document;
 }
 
-CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
-  std::uint32_t crc = 0;
-  std::string joined;
-  LineJoiner joiner;
-  KeyMarkerScan keys;
-  ReadInBlocks(savedPath, kReadBlockSize, [&](std::string_view block) {
-    crc = Crc32(crc, block);
-    if (!keys.Settled()) {
-      joiner.Feed(block, joined);
-      keys.Scan(joined);
-    }
-  });
-  return {CompanionFileName(joined), CrcText(crc)};
+CompanionEntryBuilder::CompanionEntryBuilder() : keys_(std::make_unique<KeyMarkerScan>()) {}
+CompanionEntryBuilder::~CompanionEntryBuilder() = default;
+
+void CompanionEntryBuilder::Feed(std::string_view bytes) {
+  crc_ = Crc32(crc_, bytes);
+  if (!keys_->Settled()) {
+    joiner_.Feed(bytes, joined_);
+    keys_->Scan(joined_);
+  }
 }
 
-bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
+CompanionEntry CompanionEntryBuilder::Finish() const {
+  return {CompanionFileName(joined_), CrcText(crc_), std::string(GetTaxpayerId(joined_)),
+          std::string(GetSchemaName(joined_)), std::string(GetPeriod(joined_))};
+}
+
+CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
+  CompanionEntryBuilder entry;
+  ReadMapped(savedPath, [&entry](std::string_view bytes) { entry.Feed(bytes); });
+  return entry.Finish();
+}
+
+std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
+                                const CompanionEntry& entry) {
+  if (companion == CompanionDocument(entry.fileName, entry.crcText)) return {};
+  const auto value = [companion](std::string_view attribute) -> std::string {
+    const std::string start = std::string(attribute) + "=\"";
+    const std::size_t at = companion.find(start);
+    if (at == std::string_view::npos) return {};
+    const std::size_t from = at + start.size();
+    return std::string(companion.substr(from, companion.find('"', from) - from));
+  };
+  std::string difference;
+  const auto add = [&difference](const std::string& what) {
+    if (!difference.empty()) difference += "; ";
+    difference += what;
+  };
+  if (value("FILE NAME") != entry.fileName) {
+    add("name differs: " + companionPath + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
+  }
+  if (value("CRCVALUE") != entry.crcText) {
+    add("CRC differs: " + companionPath + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
+  }
+  if (difference.empty()) add("companion " + companionPath + " is not in the form the companion step writes");
+  return difference;
+}
+
+namespace {
+
+// The companion step for `savedPath` once `entry` is known, which may fail
+// as well; any failure is shown as "CRC文件保存失败！".
+template <typename Entry>
+bool WriteCompanionOf(const std::string& savedPath, Entry&& entry, EditorText& editor, MessageSink& messages) {
   try {
-    const CompanionEntry entry = ReadCompanionEntry(savedPath);
+    const CompanionEntry known = entry();
     editor.Clear();
-    for (const std::string& line : CompanionLines(entry.fileName, entry.crcText)) editor.AddLine(line);
+    for (const std::string& line : CompanionLines(known.fileName, known.crcText)) editor.AddLine(line);
     editor.Save(CompanionPath(savedPath));
     return true;
   } catch (const std::exception& e) {
     messages.ShowError(kCrcSaveFailed, savedPath, e.what());
     return false;
   }
+}
+
+}  // namespace
+
+bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
+  return WriteCompanionOf(savedPath, [&savedPath] { return ReadCompanionEntry(savedPath); }, editor, messages);
+}
+
+bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
+                    MessageSink& messages) {
+  return WriteCompanionOf(savedPath, [&entry] { return entry; }, editor, messages);
 }
 
 }  // namespace tessarine

@@ -2,9 +2,12 @@
 // declaration that names it and gives the CRC-32 of the saved bytes.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "merge/readers.h"
 #include "merge/services.h"
 
 namespace tessarine {
@@ -22,11 +25,37 @@ std::string CompanionFileName(std::string_view declaration);
 struct CompanionEntry {
   std::string fileName;  // CompanionFileName of the file read back joined
   std::string crcText;   // CrcText of the CRC-32 of the file's bytes
+  // The keys of the file read back joined, untrimmed, which make fileName.
+  std::string taxpayer, schema, period;
+};
+
+// The companion entry of a file from its bytes, which arrive in pieces: the
+// CRC and the keys come from the same bytes, in constant memory once the
+// keys' markers are past.
+class CompanionEntryBuilder {
+ public:
+  CompanionEntryBuilder();
+  ~CompanionEntryBuilder();
+  void Feed(std::string_view bytes);
+  CompanionEntry Finish() const;
+
+ private:
+  class KeyMarkerScan;
+  std::uint32_t crc_ = 0;
+  std::string joined_;  // the joined read, until the keys are settled
+  LineJoiner joiner_;
+  std::unique_ptr<KeyMarkerScan> keys_;
 };
 
 // Reads the saved file once, in blocks, for both its CRC and its keys, so
 // they describe the same bytes. Throws FileError.
 CompanionEntry ReadCompanionEntry(const std::string& savedPath);
+
+// What differs between the companion document `companion`, read from
+// `companionPath`, and the one the companion step writes for `entry`: the
+// FILE NAME, the CRC, or the document's form; empty when nothing does.
+std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
+                                const CompanionEntry& entry);
 
 // The whole companion document, three lines each ended by CR LF.
 std::string CompanionDocument(std::string_view fileName, std::string_view crcText);
@@ -37,5 +66,9 @@ std::string CompanionDocument(std::string_view fileName, std::string_view crcTex
 // back, shows "CRC文件保存失败！" with the reason, writes no companion and
 // returns false.
 bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages);
+// The same for a declaration whose entry is known already: the writer that
+// saved it computed the entry from the bytes as they were written.
+bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
+                    MessageSink& messages);
 
 }  // namespace tessarine

@@ -1,5 +1,6 @@
-// Opens two to four files through the merge job and through the reference,
-// and stops at the first open on which they disagree.
+// Opens two to four files through the merge job, through the command line's
+// streaming merge and through the reference, and stops at the first point
+// where they disagree.
 //
 // Input: the first file's bytes, then for each later file the separator
 // "@@FILE@@" and a part whose first byte says how that file is made:
@@ -17,12 +18,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/console_services.h"
+#include "cli/streaming_merge.h"
+#include "crc/companion.h"
+#include "crc/crc32.h"
 #include "fuzz/check.h"
 #include "merge/merge_job.h"
 #include "tests/reference/reference.h"
@@ -108,6 +113,7 @@ class ScratchFolder {
     return path;
   }
   std::string UnreadablePath() const { return Path("absent.xml"); }
+  std::string OutputPath() const { return Path("merged_JK.XML"); }
 
  private:
   std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
@@ -155,6 +161,42 @@ void ExpectSameMessage(const Shown& shown, const reference::OpenOutcome& expecte
   ExpectSame("message path", shown.path, path);
 }
 
+// The streaming merge of the files at `opened`, whose bytes `files` holds
+// (nothing for one that cannot be read), against the reference: the same
+// messages in the same order, and the same merged text written, with a
+// companion entry of exactly those bytes.
+void CheckStreamingMerge(const ScratchFolder& folder, const std::vector<FileBytes>& files,
+                         const std::vector<std::string>& opened, bool refusePartlyMerged) {
+  reference::ReferenceMerge expected(refusePartlyMerged);
+  std::vector<Shown> expectedMessages;
+  std::int64_t expectedRefused = 0;
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    const reference::OpenOutcome outcome = files[i] ? expected.Open(*files[i]) : expected.OpenUnreadable();
+    if (!outcome.message.empty()) expectedMessages.push_back({outcome.isError, outcome.message, opened[i]});
+    expectedRefused += outcome.taken ? 0 : 1;
+  }
+
+  RecordingMessages messages;
+  StreamingMerge merge(messages);
+  merge.RefusePartlyMergedFiles(refusePartlyMerged);
+  ExpectSame("streaming: files refused", merge.OpenAll(opened), expectedRefused);
+  ExpectSame("streaming: messages shown", static_cast<std::int64_t>(messages.shown.size()),
+             static_cast<std::int64_t>(expectedMessages.size()));
+  for (std::size_t i = 0; i < expectedMessages.size(); ++i) {
+    ExpectSame("streaming: message", messages.shown[i].text, expectedMessages[i].text);
+    ExpectSame("streaming: message is an error", messages.shown[i].error, expectedMessages[i].error);
+    ExpectSame("streaming: message path", messages.shown[i].path, expectedMessages[i].path);
+  }
+  if (expected.OpenCount() == 0) return;
+  const std::string output = folder.OutputPath();
+  const CompanionEntry entry = merge.Write(output);
+  std::ifstream written(output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  ExpectSame("streaming: merged text", bytes, expected.MergedText());
+  ExpectSame("streaming: companion CRC", entry.crcText, CrcText(reference::Crc32(0, expected.MergedText())));
+  ExpectSame("streaming: companion name", entry.fileName, CompanionFileName(reference::JoinLines(expected.MergedText())));
+}
+
 }  // namespace
 }  // namespace tessarine::fuzz
 
@@ -168,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ProductJob oneByOne;
   reference::ReferenceMerge expected;
   std::vector<std::string> opened;
+  std::vector<fuzz::FileBytes> openedBytes;
   std::vector<reference::OpenOutcome> outcomes;
   std::string referencePath;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -182,21 +225,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ExpectSame("file taken", taken, outcome.taken);
     const auto shown = static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore);
-    fuzz::ExpectSame("messages shown", shown, outcome.taken ? 0 : 1);
-    if (!outcome.taken) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
+    fuzz::ExpectSame("messages shown", shown, outcome.message.empty() ? 0 : 1);
+    if (!outcome.message.empty()) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
     fuzz::ExpectSameState(oneByOne, expected, referencePath);
     opened.push_back(path);
+    openedBytes.push_back(files[i]);
     outcomes.push_back(outcome);
   }
 
-  // The same files in one batch, with room reserved as the command line does:
-  // the state carried between merges must not depend on the editor being
-  // updated after each, nor on where the text lives.
+  // The same files in one batch: the state carried between merges must not
+  // depend on the editor being updated after each.
   fuzz::ProductJob batch;
-  batch.job.Reserve(size);
   std::int64_t refused = 0;
   for (const reference::OpenOutcome& outcome : outcomes) refused += outcome.taken ? 0 : 1;
   fuzz::ExpectSame("files refused in a batch", batch.job.OpenAll(opened), refused);
   fuzz::ExpectSameState(batch, expected, referencePath);
+
+  // The command line's streaming merge of the same files, with either
+  // policy for files some of whose records were merged before.
+  fuzz::CheckStreamingMerge(folder, openedBytes, opened, false);
+  fuzz::CheckStreamingMerge(folder, openedBytes, opened, true);
   return 0;
 }

@@ -1,5 +1,5 @@
-// The editor load and the joined read against the reference, the joined
-// read also fed in pieces whose lengths the input gives.
+// The editor load and the joined read against the reference, both also fed
+// in pieces whose lengths the input gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -21,14 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What is left of the input cuts the file into pieces; the last takes the rest.
   LineJoiner joiner;
-  std::string fed;
+  LineBreakConverter converter;
+  std::string joinedInPieces, convertedInPieces;
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const std::size_t piece =
         input.remaining_bytes() != 0 ? input.ConsumeIntegral<std::uint8_t>() : rest.size();
-    joiner.Feed(rest.substr(0, piece), fed);
+    joiner.Feed(rest.substr(0, piece), joinedInPieces);
+    converter.Feed(rest.substr(0, piece), convertedInPieces);
     rest.remove_prefix(std::min(piece, rest.size()));
   }
-  fuzz::ExpectSame("LineJoiner fed in pieces", fed, joined);
+  fuzz::ExpectSame("LineJoiner fed in pieces", joinedInPieces, joined);
+  fuzz::ExpectSame("LineBreakConverter fed in pieces", convertedInPieces, reference::ConvertLineBreaks(bytes));
   return 0;
 }

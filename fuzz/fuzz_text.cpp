@@ -1,12 +1,14 @@
-// The text primitives and the header keys against the reference, with
-// positions and counts taken from the input: mostly near the text, sometimes
-// anywhere in the 64-bit range.
+// The text primitives, the header keys and the declaration summary against
+// the reference, with positions and counts taken from the input: mostly near
+// the text, sometimes anywhere in the 64-bit range.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <string>
 
 #include "fuzz/check.h"
+#include "merge/declaration_scan.h"
+#include "merge/hash64.h"
 #include "merge/merge_job.h"
 #include "merge/text.h"
 #include "tests/reference/reference.h"
@@ -41,15 +43,9 @@ void CheckFindAndSubstring(std::string_view pattern, std::string_view text, Posi
   ExpectSame("Find of a part", Find(part, text), reference::Find(part, text));
 }
 
-void CheckCuts(std::string_view text, std::uint64_t rawSearchFrom) {
+void CheckCuts(std::string_view text) {
   ExpectSame("CutHead", CutHead(text), reference::CutHead(text));
   ExpectSame("CutBottom", CutBottom(text), reference::CutBottom(text));
-  // Any offset up to the first "</Records>" keeps the caller's promise; with
-  // none, any offset does.
-  const Position closing = reference::Find("</Records>", text);
-  const std::uint64_t limit = closing == 0 ? text.size() + kMargin : static_cast<std::uint64_t>(closing - 1);
-  const std::size_t searchFrom = rawSearchFrom % (limit + 1);
-  ExpectSame("CutBottom from a valid offset", CutBottom(text, searchFrom), reference::CutBottom(text));
   ExpectSame("Countrecord", Countrecord(text), reference::Countrecord(text));
 }
 
@@ -61,6 +57,34 @@ void CheckKeys(std::string_view text) {
   ExpectSame("is a declaration", DeclarationFault(text).empty(), reference::IsDeclaration(text));
 }
 
+// The summary of the text fed in pieces of `piece` bytes: its first markers,
+// keys, count and records as the reference finds them in the whole text.
+void CheckSummary(std::string_view text, std::size_t piece) {
+  std::vector<std::uint64_t> hashes;
+  DeclarationScanner scanner([&hashes](const FoundRecord& record) { hashes.push_back(record.hash); });
+  for (std::size_t at = 0; at < text.size(); at += piece) scanner.Feed(text.substr(at, piece));
+  const DeclarationSummary summary = scanner.Finish();
+  const bool isDeclaration = reference::IsDeclaration(text);
+  ExpectSame("summary: is a declaration", DeclarationFault(summary).empty(), isDeclaration);
+  ExpectSame("summary: Record markers", static_cast<std::int64_t>(summary.records),
+             static_cast<std::int64_t>(reference::Countrecord(text)));
+  for (std::size_t i = 0; i < kMarkerCount; ++i) {
+    const std::optional<MarkerAt>& at = summary.first[i];
+    ExpectSame(MarkerText(static_cast<Marker>(i)), at ? static_cast<Position>(at->at) + 1 : 0,
+               reference::Find(MarkerText(static_cast<Marker>(i)), text));
+  }
+  if (isDeclaration) {
+    ExpectSame("summary: taxpayer", summary.keys[0], reference::GetTaxpayerId(text));
+    ExpectSame("summary: schema", summary.keys[1], reference::GetSchemaName(text));
+    ExpectSame("summary: period", summary.keys[2], reference::GetPeriod(text));
+  }
+  const std::vector<std::string> records = reference::NormalisedRecords(text);
+  ExpectSame("records found", static_cast<std::int64_t>(hashes.size()), static_cast<std::int64_t>(records.size()));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ExpectSame("record hash", static_cast<std::int64_t>(hashes[i]), static_cast<std::int64_t>(HashBytes(records[i])));
+  }
+}
+
 }  // namespace
 }  // namespace tessarine::fuzz
 
@@ -70,14 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const auto start = fuzz::PositionDraw::From(input);
   const auto count = fuzz::PositionDraw::From(input);
-  const auto rawSearchFrom = input.ConsumeIntegral<std::uint64_t>();
+  const auto rawPiece = input.ConsumeIntegral<std::uint64_t>();
   const auto number = input.ConsumeIntegral<std::uint64_t>();
   const std::string pattern = input.ConsumeRandomLengthString(32);
   const std::string text = input.ConsumeRemainingBytesAsString();
 
   fuzz::CheckFindAndSubstring(pattern, text, start.For(text.size()), count.For(text.size()));
-  fuzz::CheckCuts(text, rawSearchFrom);
+  fuzz::CheckCuts(text);
   fuzz::CheckKeys(text);
+  fuzz::CheckSummary(text, static_cast<std::size_t>(rawPiece % 23) + 1);
   fuzz::ExpectSame("DecimalText", DecimalText(number), reference::DecimalText(number));
   return 0;
 }

@@ -79,13 +79,6 @@ void ConsumeBlocks(QFile& file, const std::string& path, std::size_t blockSize,
 
 }  // namespace
 
-void ReadInBlocks(const std::string& path, std::size_t blockSize,
-                  const std::function<void(std::string_view)>& consume) {
-  QFile file(ToQtPath(path));
-  OpenForBlocks(file, path);
-  ConsumeBlocks(file, path, blockSize, consume);
-}
-
 void ReadMapped(const std::string& path, const std::function<void(std::string_view)>& consume) {
   // Windows large enough that mapping them costs little beside reading them.
   constexpr auto kWindowBytes = static_cast<qint64>(kMappedWindowBytes);
@@ -111,20 +104,36 @@ void ReadMapped(const std::string& path, const std::function<void(std::string_vi
   ConsumeBlocks(file, path, kBlockBytes, consume);
 }
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  QSaveFile file(ToQtPath(path));
-  if (!file.open(QIODevice::WriteOnly)) Fail("Cannot create file", path, file.errorString());
+FileReplacement::FileReplacement(const std::string& path)
+    : path_(path), file_(std::make_unique<QSaveFile>(ToQtPath(path))) {
+  if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    Fail("Cannot create file", path_, file_->errorString());
+  }
+}
+
+FileReplacement::~FileReplacement() = default;  // QSaveFile drops an uncommitted file
+
+void FileReplacement::Write(std::string_view bytes) {
   errno = 0;
-  const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  const qint64 written = file_->write(bytes.data(), static_cast<qint64>(bytes.size()));
   if (written != static_cast<qint64>(bytes.size())) {
     // QSaveFile does not keep the system's reason for a failed write, but
     // errno still holds it.
     const int error = errno;
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-    file.cancelWriting();
-    Fail("Stream write error on", path, reason);
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file_->errorString();
+    file_->cancelWriting();
+    Fail("Stream write error on", path_, reason);
   }
-  if (!file.commit()) Fail("Stream write error on", path, file.errorString());
+}
+
+void FileReplacement::Commit() {
+  if (!file_->commit()) Fail("Stream write error on", path_, file_->errorString());
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  FileReplacement file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace tessarine

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+class QSaveFile;
 
 namespace tessarine {
 
@@ -23,23 +26,37 @@ std::string ReadWholeFile(const std::string& path);
 // file spares the system handing out fresh memory for each.
 void ReadWholeFile(const std::string& path, std::string& bytes);
 
-// Hands the file's bytes to `consume` in blocks of at most `blockSize`, in
-// constant memory. Throws FileError when it cannot be opened or read.
-void ReadInBlocks(const std::string& path, std::size_t blockSize,
-                  const std::function<void(std::string_view)>& consume);
-
-// The same without copying the bytes where the system can map the file into
-// memory: `consume` gets them in windows of kMappedWindowBytes, and whatever
-// could not be mapped in blocks. A file that shrinks while it is read gives
-// FileError "... the file shrank while it was read", never a crash; the
-// bytes it lost reach `consume` as zeros before that, so nothing consumed
-// counts until the call returns.
+// Hands the file's bytes to `consume` in order, in constant memory, without
+// copying them where the system can map the file into memory: `consume` gets
+// them in windows of kMappedWindowBytes, and whatever could not be mapped in
+// blocks. Throws FileError when the file cannot be opened or read. A file
+// that shrinks while it is read gives FileError "... the file shrank while it
+// was read", never a crash; the bytes it lost reach `consume` as zeros before
+// that, so nothing consumed counts until the call returns.
 inline constexpr std::size_t kMappedWindowBytes = std::size_t{4} << 20;
 void ReadMapped(const std::string& path, const std::function<void(std::string_view)>& consume);
 
-// Replaces the file at `path` with `bytes` through a temporary file in the
-// same folder, so a failed write leaves any existing file untouched and no
-// partial file behind. Throws FileError.
+// A file written in pieces through a temporary file in the same folder,
+// which replaces the file at `path` only on Commit: a failed or abandoned
+// write leaves any existing file untouched and no partial file behind. Each
+// step throws FileError.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  void Write(std::string_view bytes);
+  // Makes the bytes durable and puts the file in place.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::unique_ptr<QSaveFile> file_;
+};
+
+// Replaces the file at `path` with `bytes` as FileReplacement does.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tessarine

@@ -13,32 +13,13 @@ namespace {
 
 constexpr std::string_view kRecordsOpen = "<Records>";
 constexpr std::string_view kRecordsClose = "</Records>";
-constexpr std::string_view kRecordMarker = "Record ";
-constexpr std::string_view kCountAttribute = "RECORDCOUNT=";
-constexpr std::string_view kCountFollower = "CJLX=";
+// The longest count attribute: "RECORDCOUNT=\"", 20 digits, "\" ".
+constexpr std::size_t kLongestAttribute = 35;
 
-constexpr std::size_t kNone = std::string_view::npos;
-
-// `text[from, to)`, clamped to the text.
-std::string_view Window(std::string_view text, std::size_t from, std::size_t to) {
-  from = std::min(from, text.size());
-  return text.substr(from, std::min(to, text.size()) - from);
-}
-
-std::size_t Before(std::size_t offset, std::size_t distance) {
-  return offset > distance ? offset - distance : 0;
-}
-
-// 0-based offset of the first `pattern` in `head` followed by `tail`, without
-// joining them.
-std::size_t FindInJoined(std::string_view pattern, std::string_view head, std::string_view tail) {
-  if (const std::size_t at = head.find(pattern); at != kNone) return at;
-  const std::size_t seamStart = Before(head.size(), pattern.size() - 1);
-  std::string seam(head.substr(seamStart));
-  seam.append(tail.substr(0, pattern.size() - 1));
-  if (const std::size_t at = seam.find(pattern); at != kNone) return seamStart + at;
-  if (const std::size_t at = tail.find(pattern); at != kNone) return head.size() + at;
-  return kNone;
+// The text's records' hashes, beside its summary.
+DeclarationSummary SummarizeWithRecords(std::string_view text, std::vector<std::uint64_t>& records) {
+  records.clear();
+  return Summarize(text, [&records](const FoundRecord& record) { records.push_back(record.hash); });
 }
 
 }  // namespace
@@ -49,39 +30,9 @@ std::string_view CutHead(std::string_view text) {
   return Substring(text, p + 9, length - p - 8);
 }
 
-std::string_view CutBottom(std::string_view text, std::size_t searchFrom) {
-  const std::size_t at = text.find(kRecordsClose, std::min(searchFrom, text.size()));
-  return text.substr(0, at == kNone ? 0 : at);
-}
-
-std::uint64_t Countrecord(std::string_view text) {
-  std::uint64_t n = 0;
-  for (std::size_t at = text.find(kRecordMarker); at != kNone;
-       at = text.find(kRecordMarker, at + kRecordMarker.size())) {
-    ++n;
-  }
-  return n;
-}
-
-std::string DeclarationFault(std::string_view text) {
-  const auto missing = [](std::string_view marker) {
-    return "\"" + std::string(marker) + "\" is missing";
-  };
-  for (const KeyMarkers& key : kAllKeyMarkers) {
-    for (std::string_view marker : {key.start, key.end}) {
-      if (text.find(marker) == kNone) return missing(marker);
-    }
-  }
-  const auto inOrder = [&](std::string_view first, std::string_view second) -> std::string {
-    const std::size_t a = text.find(first);
-    const std::size_t b = text.find(second);
-    if (a == kNone) return missing(first);
-    if (b == kNone) return missing(second);
-    if (b < a) return "\"" + std::string(second) + "\" comes before \"" + std::string(first) + "\"";
-    return {};
-  };
-  if (std::string fault = inOrder(kRecordsOpen, kRecordsClose); !fault.empty()) return fault;
-  return inOrder(kCountAttribute, kCountFollower);
+std::string_view CutBottom(std::string_view text) {
+  const std::size_t at = text.find(kRecordsClose);
+  return text.substr(0, at == std::string_view::npos ? 0 : at);
 }
 
 MergeJob::MergeJob(EditorText& editor, MessageSink& messages)
@@ -115,83 +66,44 @@ int MergeJob::OpenAll(const std::vector<std::string>& paths) {
 
 bool MergeJob::LoadReference(const std::string& path) {
   std::string text = LoadForEditor(path);
-  if (std::string fault = DeclarationFault(text); !fault.empty()) {
+  std::vector<std::uint64_t> records;
+  const DeclarationSummary summary = SummarizeWithRecords(text, records);
+  if (std::string fault = DeclarationFault(summary); !fault.empty()) {
     messages_.ShowError(kNotADeclaration, path, fault);
     return false;
   }
   editor_.SetText(text);
+  rules_.TakeReference(summary, records);
   currentPath_ = path;
   mergedText_ = std::move(text);
-  ReserveBytes(mergedText_, reserved_);
-  taxpayerKey_ = TrimBlanks(GetTaxpayerId(mergedText_));
-  schemaKey_ = TrimBlanks(GetSchemaName(mergedText_));
-  periodKey_ = TrimBlanks(GetPeriod(mergedText_));
-  recordCount_ = Countrecord(mergedText_);
-  closingSearchFrom_ = 0;
   ++openCount_;
   return true;
 }
 
-std::string_view MergeJob::KeyMismatch(std::string_view text) const {
-  if (TrimBlanks(GetTaxpayerId(text)) != taxpayerKey_) return kOtherTaxpayer;
-  if (TrimBlanks(GetSchemaName(text)) != schemaKey_) return kOtherSchema;
-  if (TrimBlanks(GetPeriod(text)) != periodKey_) return kOtherPeriod;
-  return {};
-}
-
 bool MergeJob::Merge(const std::string& path) {
   if (!ReadFile(path, messages_, incoming_)) return false;
-  const std::string_view newText = incoming_;
-  if (std::string fault = DeclarationFault(newText); !fault.empty()) {
-    messages_.ShowError(kNotADeclaration, path, fault);
-    return false;
-  }
-  if (std::string_view mismatch = KeyMismatch(newText); !mismatch.empty()) {
-    messages_.ShowError(mismatch, path, {});
-    return false;
-  }
-
-  const std::string_view head = CutBottom(mergedText_, closingSearchFrom_);
-  const std::string_view tail = CutHead(newText);
-  // The spliced text must still carry its record count attribute before
-  // "CJLX=", or the rewrite below would mangle it.
-  const std::size_t p = FindInJoined(kCountAttribute, head, tail);
-  const std::size_t q = FindInJoined(kCountFollower, head, tail);
-  if (p == kNone || q == kNone || q < p) {
-    messages_.ShowError(kNotADeclaration, path,
-                        "the merged text would have no \"RECORDCOUNT=\" before \"CJLX=\"");
+  std::vector<std::uint64_t> records;
+  const DeclarationSummary summary = SummarizeWithRecords(incoming_, records);
+  const auto headLength = static_cast<std::size_t>(rules_.Head().length);
+  const std::size_t seam = std::min(headLength, kSeamBytes);
+  const Verdict verdict = rules_.Consider(summary, records, std::string_view(mergedText_).substr(headLength - seam, seam));
+  if (!verdict.taken) {
+    messages_.ShowError(verdict.text, path, verdict.reason);
     return false;
   }
 
-  // Room first, so that running out of memory leaves the job as it was;
-  // the longest count attribute is 35 bytes.
-  const std::size_t headLength = head.size();
-  if (const std::size_t needed = headLength + tail.size() + 35; needed > mergedText_.capacity()) {
+  // Room first, so that running out of memory leaves the job as it was.
+  const std::string_view tail = std::string_view(incoming_).substr(static_cast<std::size_t>(TailBegin(summary)));
+  if (const std::size_t needed = headLength + tail.size() + kLongestAttribute; needed > mergedText_.capacity()) {
     ReserveBytes(mergedText_, std::max(needed, mergedText_.capacity() / 2 * 3));
   }
-
-  // Markers lost with the cut-off end of the accumulated text, and those
-  // that the splice brings in, the seam included.
-  recordCount_ -= Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1), kNone));
+  const Splice& splice = verdict.splice;
   mergedText_.resize(headLength);
   mergedText_.append(tail);
-  recordCount_ += Countrecord(tail) +
-                  Countrecord(Window(mergedText_, Before(headLength, kRecordMarker.size() - 1),
-                                     headLength + kRecordMarker.size() - 1));
-  const std::uint64_t count = recordCount_;
-
-  // Rewrite the count attribute in place. No marker can span the edges of
-  // the new attribute text, so only markers overlapping the old one are lost.
-  const std::string attribute = "RECORDCOUNT=\"" + DecimalText(count) + "\" ";
-  recordCount_ -= Countrecord(Window(mergedText_, Before(p, kRecordMarker.size() - 1),
-                                     q + kRecordMarker.size() - 1));
-  mergedText_.replace(p, q - p, attribute);
-
-  // No "</Records>" lies wholly inside the head; after the rewrite, any that
-  // started after the old attribute moved with the text behind it.
-  const std::size_t closingFrom = Before(headLength, kRecordsClose.size() - 1);
-  const std::size_t shifted = std::max(q, closingFrom) + attribute.size() - (q - p);
-  closingSearchFrom_ = closingFrom + kRecordsClose.size() <= p ? closingFrom : shifted;
+  mergedText_.replace(static_cast<std::size_t>(splice.countAt), static_cast<std::size_t>(splice.followerAt - splice.countAt),
+                      splice.attribute);
+  rules_.Accept(verdict, records);
+  if (!verdict.text.empty()) messages_.ShowInformation(verdict.text, path, {});
   return true;
 }
 

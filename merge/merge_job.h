@@ -8,21 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "merge/declaration_scan.h"
+#include "merge/merge_rules.h"
 #include "merge/services.h"
 
 namespace tessarine {
 
 // Everything after the first "<Records>" of `text`.
 std::string_view CutHead(std::string_view text);
-// Everything before the first "</Records>" of `text`. The caller may say that
-// no "</Records>" starts before the 0-based offset `searchFrom`.
-std::string_view CutBottom(std::string_view text, std::size_t searchFrom = 0);
-// The number of "Record " markers (capital R, one space) in `text`.
-std::uint64_t Countrecord(std::string_view text);
-
-// What keeps `text` from being a declaration the merge can work on (a marker
-// that is missing or out of order), or empty when nothing does.
-std::string DeclarationFault(std::string_view text);
+// Everything before the first "</Records>" of `text`.
+std::string_view CutBottom(std::string_view text);
 
 class MergeJob {
  public:
@@ -32,9 +27,11 @@ class MergeJob {
 
   // The open command. The first file that is a declaration becomes the
   // reference and is shown as loaded; every later one is merged when its keys
-  // match the reference's. A file that is refused gets a message and changes
-  // nothing. Returns whether the file was taken. Throws FileError when a first
-  // file cannot be loaded.
+  // match the reference's and it brings at least one record the job does not
+  // hold yet; when some of its records are held already, a message says how
+  // many. A file that is refused gets a message and changes nothing. Returns
+  // whether the file was taken. Throws FileError when a first file cannot be
+  // loaded.
   bool Open(const std::string& path);
   // Opens `paths` in order and puts the result into the editor once, at the
   // end. Returns how many were refused. Throws as Open does, after the files
@@ -43,36 +40,26 @@ class MergeJob {
 
   std::int32_t OpenCount() const { return openCount_; }
   const std::string& MergedText() const { return mergedText_; }
-  const std::string& TaxpayerKey() const { return taxpayerKey_; }
-  const std::string& SchemaKey() const { return schemaKey_; }
-  const std::string& PeriodKey() const { return periodKey_; }
+  const std::string& TaxpayerKey() const { return rules_.TaxpayerKey(); }
+  const std::string& SchemaKey() const { return rules_.SchemaKey(); }
+  const std::string& PeriodKey() const { return rules_.PeriodKey(); }
   const std::string& CurrentPath() const { return currentPath_; }
   void SetCurrentPath(std::string path) { currentPath_ = std::move(path); }
-
-  // Room for an accumulated text of `bytes`, when the caller knows the size
-  // the merge will reach: the text then grows without being moved.
-  void Reserve(std::size_t bytes) { reserved_ = bytes; }
+  // Whether a file some of whose records the job holds already is refused
+  // too, rather than merged with a message.
+  void RefusePartlyMergedFiles(bool refuse) { rules_.RefusePartlyMergedFiles(refuse); }
 
  private:
   bool LoadReference(const std::string& path);
   bool Merge(const std::string& path);
-  std::string_view KeyMismatch(std::string_view text) const;
 
   EditorText& editor_;
   MessageSink& messages_;
+  MergeRules rules_;
 
   std::int32_t openCount_ = 0;
   std::string mergedText_;
-  std::string taxpayerKey_;
-  std::string schemaKey_;
-  std::string periodKey_;
   std::string currentPath_;
-
-  // Kept up to date across merges so that a merge costs time in proportion
-  // to the file merged in, not to the text accumulated so far.
-  std::uint64_t recordCount_ = 0;    // "Record " markers in mergedText_
-  std::size_t closingSearchFrom_ = 0;  // no "</Records>" starts before this
-  std::size_t reserved_ = 0;
   // Holds each later file while it is checked and spliced; kept through one
   // OpenAll so that its files reuse one buffer.
   std::string incoming_;

@@ -49,15 +49,19 @@ class LineBreakScanner {
 
 }  // namespace
 
-std::string ConvertLineBreaks(std::string_view bytes) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = begin + bytes.size();
-  std::string out;
-  ReserveBytes(out, bytes.size() + bytes.size() / 16);
-  const unsigned char* copied = begin;   // everything before this is in `out`
-  const unsigned char* charStart = begin;  // a known character boundary
-  LineBreakScanner scanner(begin, end);
-  const unsigned char* at = begin;
+void LineBreakConverter::Feed(std::string_view bytes, std::string& out) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = at + bytes.size();
+  if (at == end) return;
+  if (afterCr_ && *at == '\n') ++at;
+  afterCr_ = false;
+  if (trailPending_) {
+    trailPending_ = false;
+    if (at != end) out += static_cast<char>(*at++);
+  }
+  const unsigned char* copied = at;     // everything before this is in `out`
+  const unsigned char* charStart = at;  // a known character boundary
+  LineBreakScanner scanner(at, end);
   while ((at = scanner.Next(at)) != end) {
     if (!StartsCharacter(charStart, at)) {  // the trail byte of a GBK pair
       charStart = ++at;
@@ -65,52 +69,54 @@ std::string ConvertLineBreaks(std::string_view bytes) {
     }
     out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(at - copied));
     out += "\r\n";
+    if (at[0] == '\r' && at + 1 == end) afterCr_ = true;
     at += (at[0] == '\r' && at + 1 != end && at[1] == '\n') ? 2 : 1;
     copied = charStart = at;
   }
   out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(end - copied));
+  trailPending_ = charStart < end && IsLeadByte(end[-1]) && StartsCharacter(charStart, end - 1);
+}
+
+std::string ConvertLineBreaks(std::string_view bytes) {
+  std::string out;
+  ReserveBytes(out, bytes.size() + bytes.size() / 16);
+  LineBreakConverter().Feed(bytes, out);
   return out;
 }
 
+template <typename Keep>
+void LineJoiner::Join(std::string_view piece, Keep&& keep) {
+  if (ended_ || piece.empty()) return;
+  if (const std::size_t stop = piece.find('\x1A'); stop != std::string_view::npos) {
+    ended_ = true;
+    piece = piece.substr(0, stop);
+  }
+  std::size_t at = 0;
+  if (afterCr_ && !piece.empty() && piece[0] == '\n') ++at;
+  afterCr_ = false;
+  for (std::size_t cr; (cr = piece.find('\r', at)) != std::string_view::npos;) {
+    keep(at, cr - at);
+    at = cr + 1;
+    if (at == piece.size()) {
+      afterCr_ = true;
+      return;
+    }
+    if (piece[at] == '\n') ++at;
+  }
+  keep(at, piece.size() - at);
+}
+
 void LineJoiner::Feed(std::string_view bytes, std::string& out) {
-  if (ended_ || bytes.empty()) return;
-  const std::size_t from = out.size();
-  out.append(bytes);
-  JoinInPlace(out, from);
+  Join(bytes, [&](std::size_t at, std::size_t length) { out.append(bytes.data() + at, length); });
 }
 
 void LineJoiner::JoinInPlace(std::string& text, std::size_t from) {
-  if (from == text.size()) return;  // an empty piece changes nothing
-  std::size_t end = text.find('\x1A', from);
-  if (ended_ || end == from) {
-    ended_ = true;
-    text.resize(from);
-    return;
-  }
-  if (end == std::string::npos) {
-    end = text.size();
-  } else {
-    ended_ = true;
-  }
   // Copies the kept runs down over the dropped bytes.
   std::size_t kept = from;
-  std::size_t at = from;
-  if (afterCr_ && text[at] == '\n') ++at;
-  afterCr_ = false;
-  for (std::size_t cr; (cr = text.find('\r', at)) < end;) {
-    std::memmove(&text[kept], &text[at], cr - at);
-    kept += cr - at;
-    at = cr + 1;
-    if (at == end) {
-      afterCr_ = true;
-      break;
-    }
-    if (text[at] == '\n') ++at;
-  }
-  if (at < end) {
-    std::memmove(&text[kept], &text[at], end - at);
-    kept += end - at;
-  }
+  Join(std::string_view(text).substr(from), [&](std::size_t at, std::size_t length) {
+    std::memmove(&text[kept], &text[from + at], length);
+    kept += length;
+  });
   text.resize(kept);
 }
 

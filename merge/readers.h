@@ -18,6 +18,17 @@ inline constexpr std::uint64_t kEditorCapacity = std::uint64_t{1} << 31;
 // taken for a line break.
 std::string ConvertLineBreaks(std::string_view bytes);
 
+// ConvertLineBreaks for bytes that arrive in pieces: feeding a file's bytes
+// in any pieces appends to `out` what ConvertLineBreaks of the whole gives.
+class LineBreakConverter {
+ public:
+  void Feed(std::string_view bytes, std::string& out);
+
+ private:
+  bool afterCr_ = false;      // the last byte fed was a line-break CR: an LF next is part of it
+  bool trailPending_ = false;  // the last byte fed was a lead byte: the next is its trail byte
+};
+
 // The bytes before the first 0x1A, with every CR removed and every LF that
 // directly follows a CR removed. A lone LF stays.
 std::string JoinLines(std::string_view bytes);
@@ -31,6 +42,11 @@ class LineJoiner {
   void JoinInPlace(std::string& text, std::size_t from);
 
  private:
+  // Hands `keep` the offset and length of each run of `piece` that the
+  // joined read keeps, in order.
+  template <typename Keep>
+  void Join(std::string_view piece, Keep&& keep);
+
   bool ended_ = false;    // a 0x1A was met: nothing after it counts
   bool afterCr_ = false;  // the last byte fed was a CR, so an LF next is dropped
 };

@@ -1,17 +1,25 @@
 // Throughput of the byte work behind a merge and a save: searching,
-// counting, both readers and the CRC paths, with zlib's crc32 as the peer.
+// counting, both readers, the declaration summary, the duplicate search and
+// the CRC paths, with zlib's crc32 as the peer; and the command line's whole
+// merge of eight declarations beside the duplicate search over them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QDir>
 #include <QFile>
 #include <memory>
+#include <vector>
 
 #include "bench/core/declaration_data.h"
+#include "cli/streaming_merge.h"
 #include "crc/crc32.h"
+#include "merge/declaration_scan.h"
+#include "merge/file_io.h"
 #include "merge/merge_job.h"
 #include "merge/readers.h"
+#include "merge/records.h"
 #include "merge/text.h"
 
 namespace tessarine::bench {
@@ -79,6 +87,82 @@ void BM_FileReadLoop(benchmark::State& state) {
   });
 }
 
+void BM_DeclarationSummary(benchmark::State& state) {
+  Throughput(state, Declaration().size(), [] { return Summarize(Declaration()).records; });
+}
+void BM_RecordScanner(benchmark::State& state) {
+  Throughput(state, Declaration().size(), [] {
+    std::uint64_t sum = 0;
+    RecordScanner scanner([&sum](const FoundRecord& record) { sum += record.hash; });
+    scanner.Feed(Declaration());
+    scanner.Finish();
+    return sum;
+  });
+}
+
+// Eight declarations of 64 MiB with records of their own, as files in
+// memory-backed storage where there is one.
+constexpr int kMergedFiles = 8;
+const std::vector<std::string>& MergedTexts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    for (int i = 1; i <= kMergedFiles; ++i) made.push_back(MakeLargeDeclaration(kTextBytes, static_cast<std::size_t>(i) * 10000000));
+    return made;
+  }();
+  return texts;
+}
+std::size_t MergedBytes() {
+  std::size_t bytes = 0;
+  for (const std::string& text : MergedTexts()) bytes += text.size();
+  return bytes;
+}
+const std::vector<std::string>& MergedFiles() {
+  static const std::vector<std::string> paths = [] {
+    const std::string folder = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath().toStdString();
+    std::vector<std::string> written;
+    for (int i = 0; i < kMergedFiles; ++i) {
+      written.push_back(folder + "/tessarine-bench-part" + std::to_string(i + 1) + ".xml");
+      WriteWholeFile(written.back(), MergedTexts()[static_cast<std::size_t>(i)]);
+    }
+    return written;
+  }();
+  return paths;
+}
+
+// What the duplicate search adds to a merge of the eight: each file's
+// records found and hashed, counted against the records before, then added.
+void BM_DuplicateSearch8x64MiB(benchmark::State& state) {
+  Throughput(state, MergedBytes(), [] {
+    RecordIndex index;
+    std::vector<std::uint64_t> records;
+    std::size_t known = 0;
+    for (const std::string& text : MergedTexts()) {
+      records.clear();
+      RecordScanner scanner([&records](const FoundRecord& record) { records.push_back(record.hash); });
+      scanner.Feed(text);
+      scanner.Finish();
+      known += index.CountContained(records);
+      index.InsertAll(records);
+    }
+    return known + index.Size();
+  });
+}
+
+// The command line's whole merge of the eight files, duplicate search and
+// companion entry included.
+void BM_StreamingMerge8x64MiB(benchmark::State& state) {
+  const std::string output = MergedFiles().front() + ".merged";
+  Throughput(state, MergedBytes(), [&output] {
+    struct : MessageSink {
+      void ShowError(std::string_view, std::string_view, std::string_view) override {}
+      void ShowInformation(std::string_view, std::string_view, std::string_view) override {}
+    } quiet;
+    StreamingMerge merge(quiet);
+    merge.OpenAll(MergedFiles());
+    return merge.Write(output).crcText.size();
+  });
+}
+
 BENCHMARK(BM_FindAbsent);
 BENCHMARK(BM_Countrecord);
 BENCHMARK(BM_ConvertLineBreaks);
@@ -88,6 +172,10 @@ BENCHMARK(BM_TableCrc32);
 BENCHMARK(BM_ZlibCrc32);
 BENCHMARK(BM_FileCrc32);
 BENCHMARK(BM_FileReadLoop);
+BENCHMARK(BM_DeclarationSummary);
+BENCHMARK(BM_RecordScanner);
+BENCHMARK(BM_DuplicateSearch8x64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingMerge8x64MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessarine::bench

@@ -17,9 +17,9 @@
 namespace tessarine::bench {
 namespace {
 
-QString WriteDeclaration(const char* name, std::size_t bytes) {
+QString WriteDeclaration(const char* name, std::size_t bytes, std::size_t firstRecord = 0) {
   const std::string path = std::string("/tmp/tessarine-bench-") + name;
-  WriteWholeFile(path, MakeLargeDeclaration(bytes));
+  WriteWholeFile(path, MakeLargeDeclaration(bytes, firstRecord));
   return QString::fromStdString(path);
 }
 
@@ -51,15 +51,17 @@ void BM_OpenFiftyMebibyteDeclaration(benchmark::State& state) {
 }
 
 void BM_MergeIntoATwentyMebibyteLine(benchmark::State& state) {
-  // The merged part of a second file arrives as one line.
-  static const QString file = WriteDeclaration("20.xml", std::size_t{20} << 20);
+  // The merged part of a second file arrives as one line. Its records are
+  // its own: a file whose records are all merged already is refused.
+  static const QString first = WriteDeclaration("20.xml", std::size_t{20} << 20);
+  static const QString second = WriteDeclaration("20b.xml", std::size_t{20} << 20, 100000000);
   for (auto _ : state) {
     state.PauseTiming();
     auto form = std::make_unique<TForm1>();
     form->show();
-    ConfirmOpen(*form, {file});
+    ConfirmOpen(*form, {first});
     state.ResumeTiming();
-    ConfirmOpen(*form, {file});
+    ConfirmOpen(*form, {second});
   }
 }
 

@@ -1,6 +1,11 @@
 // The `tessarine` program run as a user runs it, without a display.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
 #include "crc/crc32.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"
@@ -103,9 +108,116 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
   EXPECT_NE(verify.out.find("FAILED (companion missing"), std::string::npos) << verify.out;
 }
 
+TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritten) {
+  const std::string a = Write("a.xml", {});
+  const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
+  EXPECT_EQ(merge.status, 1);
+  EXPECT_NE(merge.err.find(a + ": " + std::string(kAlreadyMerged)), std::string::npos) << merge.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
+}
+
+TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDuplicates) {
+  const std::string a = Write("a.xml", {.records = {"1", "2"}});
+  const std::string b = Write("b.xml", {.records = {"2", "3"}});
+  const std::string out = dir.Path("out_JK.XML");
+  const std::string warning = b + ": " + SomeRecordsAlreadyMerged(1);
+
+  const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.err.find(warning), std::string::npos) << strict.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml"}));
+
+  const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(a), Q(b)});
+  EXPECT_EQ(merge.status, 0) << merge.err;
+  EXPECT_NE(merge.err.find(warning), std::string::npos) << merge.err;
+  EXPECT_NE(testing::ReadBytes(out).find("RECORDCOUNT=\"4\" "), std::string::npos);
+}
+
+TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {})), Q(Write("b.xml", {.records = {"3"}}))}).status, 0);
+  const Outcome check = Tessarine({"check", Q(out)});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, out + ": OK\n"
+                       "  declaration: yes\n"
+                       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
+                       "  file name: HGJKS201901_123456789012345_JK.XML\n"
+                       "  records: 3 declared, 3 found\n"
+                       "  duplicates: none\n"
+                       "  companion: OK (" + dir.Path("out_CRC.XML") + ")\n");
+  // Without its companion it still passes; the report says it is missing.
+  const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
+  const Outcome alone = Tessarine({"check", Q(lone)});
+  EXPECT_EQ(alone.status, 0) << alone.out;
+  EXPECT_NE(alone.out.find("  companion: missing (" + dir.Path("lone_CRC.XML") + ")\n"), std::string::npos) << alone.out;
+}
+
+TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
+  const std::string good = testing::MakeDeclaration({});
+  const auto replaced = [&good](std::string_view from, std::string_view to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool withCompanion;  // a companion written for the good text
+    std::string expected;
+  } cases[] = {
+      {"not a declaration", replaced("</Records>", ""), false, "  declaration: no, \"</Records>\" is missing\n"},
+      {"count disagrees", replaced("RECORDCOUNT=\"2\"", "RECORDCOUNT=\"3\""), false,
+       "  records: 3 declared, 2 found, which differ\n"},
+      {"duplicate records", testing::MakeDeclaration({.records = {"1", "2", "1"}}), false,
+       "  duplicates: 1 (9:1 repeats 7:1)\n"},
+      {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: "},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("case_JK.XML", c.text);
+    if (c.withCompanion) {
+      dir.Write("case_JK.XML", good);
+      ASSERT_EQ(Tessarine({"merge", "-o", Q(path), Q(path)}).status, 0) << c.name;
+      dir.Write("case_JK.XML", c.text);
+    }
+    const Outcome check = Tessarine({"check", Q(path)});
+    EXPECT_EQ(check.status, 1) << c.name;
+    EXPECT_TRUE(check.out.starts_with(path + ": FAILED\n")) << c.name << "\n" << check.out;
+    EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << "\n" << check.out;
+    std::remove(dir.Path("case_CRC.XML").c_str());
+  }
+  const Outcome missing = Tessarine({"check", Q(dir.Path("missing.xml"))});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + dir.Path("missing.xml")), std::string::npos) << missing.out;
+}
+
+TEST_F(CommandLineTest, CheckReportsAsJson) {
+  const std::string dup = dir.Write("dup.xml", testing::MakeDeclaration({.records = {"1", "2", "1"}}));
+  const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
+  EXPECT_EQ(check.status, 1);
+  QJsonParseError error;
+  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << check.out;
+  ASSERT_EQ(json.array().size(), 2);
+  const QJsonObject first = json.array()[0].toObject();
+  EXPECT_EQ(first["file"].toString(), Q(dup));
+  EXPECT_FALSE(first["ok"].toBool());
+  EXPECT_TRUE(first["declaration"].toBool());
+  EXPECT_EQ(first["keys"].toObject()["taxpayer"].toString(), "123456789012345");
+  EXPECT_EQ(first["records"].toObject()["declared"].toString(), "3");
+  EXPECT_EQ(first["records"].toObject()["found"].toInt(), 3);
+  EXPECT_TRUE(first["records"].toObject()["agree"].toBool());
+  const QJsonObject duplicates = first["duplicates"].toObject();
+  EXPECT_EQ(duplicates["count"].toInt(), 1);
+  EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["first"].toObject()["line"].toInt(), 7);
+  EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["repeat"].toObject()["line"].toInt(), 9);
+  EXPECT_EQ(first["companion"].toObject()["status"].toString(), "missing");
+  EXPECT_TRUE(json.array()[1].toObject()["error"].toString().startsWith("Cannot open file"));
+}
+
 TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
   const QStringList cases[] = {{"frobnicate", "x"}, {"merge", "a.xml"}, {"crc"},
-                               {"crc", "-o", "x", "a"}, {"--no-such-option"}};
+                               {"crc", "-o", "x", "a"}, {"--no-such-option"}, {"check"},
+                               {"verify", "--json", "a"}, {"check", "--no-duplicates", "a"}};
   for (const QStringList& arguments : cases) {
     const Outcome run = Tessarine(arguments);
     EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/console_services.h"
+#include "cli/streaming_merge.h"
 #include "merge/merge_job.h"
 #include "merge/messages.h"
 #include "tests/reference/reference.h"
@@ -66,7 +67,8 @@ TEST(BadInput, EachClassMergesByTheRulesOrIsRefused) {
   for (const BadInput& input : BadInputs()) {
     JobAndModel both;
     auto& [dir, editor, messages, job, model] = both;
-    const std::string first = MakeDeclaration({});
+    // Records of its own, so that each second file brings new ones.
+    const std::string first = MakeDeclaration({.records = {"a", "b"}});
     ASSERT_TRUE(job.Open(dir.Write("first.xml", first))) << input.name;
     ASSERT_TRUE(model.Open(first).taken) << input.name;
 
@@ -83,6 +85,26 @@ TEST(BadInput, EachClassMergesByTheRulesOrIsRefused) {
   }
 }
 
+TEST(BadInput, EachClassMergesTheSameInTheStreamingMerge) {
+  for (const BadInput& input : BadInputs()) {
+    JobAndModel both;
+    auto& [dir, editor, messages, job, model] = both;
+    const std::string first = MakeDeclaration({.records = {"a", "b"}});
+    ASSERT_TRUE(model.Open(first).taken) << input.name;
+    const reference::OpenOutcome expected = model.Open(input.second);
+
+    StreamingMerge merge(messages);
+    const int refused = merge.OpenAll({dir.Write("first.xml", first), dir.Write("second.xml", input.second)});
+    EXPECT_EQ(refused, expected.taken ? 0 : 1) << input.name;
+    if (!expected.taken) {
+      ASSERT_EQ(messages.shown.size(), 1u) << input.name;
+      EXPECT_EQ(messages.shown[0].text, expected.message) << input.name;
+    }
+    merge.Write(dir.Path("out_JK.XML"));
+    EXPECT_TRUE(testing::ReadBytes(dir.Path("out_JK.XML")) == model.MergedText()) << input.name;
+  }
+}
+
 TEST(BadInput, EachClassAsAFirstFileLoadsOrIsRefused) {
   for (const BadInput& input : BadInputs()) {
     JobAndModel both;
@@ -96,26 +118,33 @@ TEST(BadInput, EachClassAsAFirstFileLoadsOrIsRefused) {
 TEST(BadInput, TwoHundredMebibyteSingleLineMerges) {
   // One line from "<Records>" to the end, as a merge writes it: 200 MiB of
   // records with no line break at all.
-  std::string records;
-  const std::string record = "<Record FPDM=\"1234567890\" MC=\"\xC9\xCC\xC6\xB7\"/>";
-  while (records.size() < (200u << 20)) records += record;
-  std::string text = MakeDeclaration({.records = {}});
-  text.replace(text.find("<Records>\r\n"), 11, "<Records>" + records);
-  const std::uint64_t count = records.size() / record.size();
+  const auto withRecords = [](std::uint64_t from, std::uint64_t count) {
+    std::string records;
+    for (std::uint64_t n = from; n < from + count; ++n) {
+      records += "<Record FPDM=\"" + std::to_string(n) + "\" MC=\"\xC9\xCC\xC6\xB7\"/>";
+    }
+    std::string text = MakeDeclaration({.records = {}});
+    text.replace(text.find("<Records>\r\n"), 11, "<Records>" + records);
+    return text;
+  };
+  const std::uint64_t count = 3'300'000;  // about 200 MiB each
+  const std::string first = withRecords(10'000'000, count);
+  const std::string second = withRecords(20'000'000, count);
 
   testing::ScratchDir dir;
   ConsoleEditor editor;
   testing::RecordingMessages messages;
   MergeJob job(editor, messages);
-  const std::string path = dir.Write("huge.xml", text);
-  ASSERT_TRUE(job.Open(path));
-  ASSERT_TRUE(job.Open(path));
+  ASSERT_TRUE(job.Open(dir.Write("first.xml", first)));
+  ASSERT_TRUE(job.Open(dir.Write("second.xml", second)));
   const std::string expected =
-      Replaced(text.substr(0, text.find("</Records>")), "RECORDCOUNT=\"0\"",
+      Replaced(first.substr(0, first.find("</Records>")), "RECORDCOUNT=\"0\"",
                "RECORDCOUNT=\"" + std::to_string(2 * count) + "\"") +
-      records + "</Records></TAXPAYER></Root>";
+      second.substr(second.find("<Records>") + 9, second.find("</Records>") - second.find("<Records>") - 9) +
+      "</Records></TAXPAYER></Root>";
   EXPECT_TRUE(job.MergedText() == expected);
   EXPECT_EQ(editor.GetText(), job.MergedText());
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

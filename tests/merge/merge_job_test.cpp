@@ -67,13 +67,84 @@ TEST_F(MergeJobTest, MatchingFileIsSplicedInWithItsLinesJoinedAndTheCountRewritt
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(MergeJobTest, SameFileTwiceDoublesItsRecords) {
+TEST_F(MergeJobTest, SameFileTwiceIsRefusedAndChangesNothing) {
   const std::string path = Write("a.xml", {});
   ASSERT_TRUE(job.Open(path));
+  const std::string before = job.MergedText();
+  EXPECT_FALSE(job.Open(path));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, kAlreadyMerged);
+  EXPECT_EQ(messages.shown[0].path, path);
+  EXPECT_EQ(job.MergedText(), before);
+  EXPECT_EQ(editor.GetText(), before);
+}
+
+TEST_F(MergeJobTest, PartlyMergedFileIsMergedByTheRulesAndTheMessageCountsTheRecordsSeenBefore) {
+  const std::string first = MakeDeclaration({.records = {"1", "2", "3"}});
+  const std::string second = MakeDeclaration({.records = {"3", "4", "1", "5"}});
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
+  const std::string path = dir.Write("b.xml", second);
   ASSERT_TRUE(job.Open(path));
-  ASSERT_TRUE(job.Open(path));
-  EXPECT_NE(job.MergedText().find("RECORDCOUNT=\"6\" CJLX="), std::string::npos);
-  EXPECT_EQ(Countrecord(job.MergedText()), 6u);
+  EXPECT_EQ(job.MergedText(), Spliced(first, second, 7));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_FALSE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, "所选择的XML中有 2 条记录已经合并过！");
+  EXPECT_EQ(messages.shown[0].path, path);
+
+  // Its records are the job's now: a file of them and an earlier one is
+  // refused whole.
+  messages.shown.clear();
+  EXPECT_FALSE(job.Open(Write("c.xml", {.records = {"5", "2"}})));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kAlreadyMerged);
+}
+
+TEST_F(MergeJobTest, PartlyMergedFileCanBeRefusedInstead) {
+  job.RefusePartlyMergedFiles(true);
+  ASSERT_TRUE(job.Open(Write("a.xml", {.records = {"1", "2"}})));
+  const std::string before = job.MergedText();
+  const std::string path = Write("b.xml", {.records = {"2", "3"}});
+  EXPECT_FALSE(job.Open(path));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, SomeRecordsAlreadyMerged(1));
+  EXPECT_EQ(job.MergedText(), before);
+  EXPECT_TRUE(job.Open(Write("c.xml", {.records = {"3"}}))) << "the refused file's records did not join the job";
+  EXPECT_TRUE(messages.shown.size() == 1u);
+}
+
+TEST_F(MergeJobTest, RecordsAreTheSameWhenEqualOnceLineBreaksAndEndBlanksGo) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {.records = {"1", "2"}})));
+  struct Case {
+    const char* name;
+    std::string second;
+    std::string_view expected;  // message
+  } cases[] = {
+      {"LF line breaks", MakeDeclaration({.records = {"1", "2"}, .lineBreak = "\n"}), kAlreadyMerged},
+      {"a line break inside a record",
+       [] {
+         std::string text = MakeDeclaration({.records = {"2", "1"}});
+         text.insert(text.find("MC=\""), "\r\n");
+         return text;
+       }(),
+       kAlreadyMerged},
+      {"blanks at a record's end", MakeDeclaration({.records = {"1", "2"}, .lineBreak = " \t\r\n"}), kAlreadyMerged},
+      {"one byte differs", MakeDeclaration({.records = {"1", "2x"}}), "所选择的XML中有 1 条记录已经合并过！"},
+  };
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    job.Open(dir.Write("b.xml", c.second));
+    ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages.shown[0].text, c.expected) << c.name;
+  }
+}
+
+TEST_F(MergeJobTest, FileWithoutRecordsIsMergedWithoutMessage) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  EXPECT_TRUE(job.Open(Write("b.xml", {.records = {}})));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Countrecord(job.MergedText()), 2u);
 }
 
 TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
@@ -104,20 +175,19 @@ TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
 }
 
 TEST_F(MergeJobTest, EditsInTheEditorAreNotCarriedIntoTheNextMerge) {
-  const std::string path = Write("a.xml", {});
-  ASSERT_TRUE(job.Open(path));
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
   const std::string loaded = job.MergedText();
   editor.SetText("edited");
-  ASSERT_TRUE(job.Open(path));
+  ASSERT_TRUE(job.Open(Write("b.xml", {.records = {"3", "4"}})));
   EXPECT_EQ(editor.GetText(), job.MergedText());
-  EXPECT_EQ(job.MergedText(), Spliced(loaded, MakeDeclaration({}), 4));
+  EXPECT_EQ(job.MergedText(), Spliced(loaded, MakeDeclaration({.records = {"3", "4"}}), 4));
 }
 
 TEST_F(MergeJobTest, CountRewriteReplacesWhateverStoodBeforeCjlx) {
   std::string first = MakeDeclaration({});
   first.replace(first.find("RECORDCOUNT=\"2\" "), 16, "RECORDCOUNT=\"2\"  X=\"y\"\t");
   ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
-  ASSERT_TRUE(job.Open(dir.Write("b.xml", MakeDeclaration({}))));
+  ASSERT_TRUE(job.Open(dir.Write("b.xml", MakeDeclaration({.records = {"3", "4"}}))));
   EXPECT_NE(job.MergedText().find("<Head RECORDCOUNT=\"4\" CJLX=\"1\"/>"), std::string::npos) << job.MergedText();
 }
 
@@ -127,7 +197,8 @@ TEST_F(MergeJobTest, RecordTagsCountOnlyWithOneSpaceAfterTheName) {
   // part, but not in the first file's part where the line break stays.
   const std::string odd = "<Record\r\n FPDM=\"x\"/><Record\tFPDM=\"y\"/><Record>z</Record>";
   first.insert(first.find("</Records>"), odd);
-  std::string second = first;
+  std::string second = MakeDeclaration({.records = {"3", "4"}});
+  second.insert(second.find("</Records>"), odd);
   ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
   ASSERT_TRUE(job.Open(dir.Write("b.xml", second)));
   EXPECT_NE(job.MergedText().find("RECORDCOUNT=\"5\" "), std::string::npos);
@@ -204,8 +275,9 @@ TEST_F(MergeJobTest, UnreadableLaterFileShowsOneMessageAndChangesNothing) {
 TEST_F(MergeJobTest, OpenAllTakesMatchesRefusesTheRestAndShowsTheResult) {
   DeclarationFields other;
   other.period = "201902";
-  const std::vector<std::string> paths = {Write("a.xml", {}), Write("b.xml", other), Write("c.xml", {}),
-                                          dir.Path("missing.xml"), Write("d.xml", {})};
+  const std::vector<std::string> paths = {Write("a.xml", {}), Write("b.xml", other),
+                                          Write("c.xml", {.records = {"3", "4"}}), dir.Path("missing.xml"),
+                                          Write("d.xml", {.records = {"5", "6"}})};
   EXPECT_EQ(job.OpenAll(paths), 2);
   EXPECT_EQ(Countrecord(job.MergedText()), 6u);
   EXPECT_EQ(editor.GetText(), job.MergedText());

@@ -40,13 +40,18 @@ TEST(Readers, ConvertEachFileAsTheirRulesSay) {
   }
 }
 
-TEST(Readers, JoinLinesGivesTheSameResultFedInAnyPieces) {
+TEST(Readers, BothGiveTheSameResultFedInAnyPieces) {
   for (const ReaderCase& c : kReaderCases) {
     for (std::size_t piece = 1; piece <= 3; ++piece) {
-      std::string out;
+      std::string joined, converted;
       LineJoiner joiner;
-      for (std::size_t at = 0; at < c.file.size(); at += piece) joiner.Feed(std::string_view(c.file).substr(at, piece), out);
-      EXPECT_EQ(out, c.joined) << c.name << " in pieces of " << piece;
+      LineBreakConverter converter;
+      for (std::size_t at = 0; at < c.file.size(); at += piece) {
+        joiner.Feed(std::string_view(c.file).substr(at, piece), joined);
+        converter.Feed(std::string_view(c.file).substr(at, piece), converted);
+      }
+      EXPECT_EQ(joined, c.joined) << c.name << " in pieces of " << piece;
+      EXPECT_EQ(converted, c.editorLoad) << c.name << " in pieces of " << piece;
     }
   }
 }

@@ -13,6 +13,11 @@ constexpr const char* kOtherSchema = "所选择的XML的抵扣发票种类不同
 constexpr const char* kOtherPeriod = "所选择的XML的所属时期不同！";
 constexpr const char* kNotADeclaration = "所选择的XML不是有效的申报文件！";
 constexpr const char* kNoFileOpened = "无目标文件被打开！请先新选择！";
+constexpr const char* kAlreadyMerged = "所选择的XML已经合并过！";
+
+std::string SomeAlreadyMerged(std::uint64_t n) {
+  return std::string("所选择的XML中有 ") + DecimalText(n) + " 条记录已经合并过！";
+}
 
 Position Length(std::string_view text) { return static_cast<Position>(text.size()); }
 
@@ -162,6 +167,29 @@ std::uint64_t Countrecord(std::string_view text) {
   return n;
 }
 
+std::vector<std::string> NormalisedRecords(std::string_view text) {
+  const Position open = Find("<Records>", text);
+  if (open == 0) return {};
+  std::string list = Substring(text, open + 9, Length(text));
+  const Position close = Find("</Records>", list);
+  if (close != 0) list = Substring(list, 1, close - 1);
+  std::vector<Position> starts;
+  for (Position i = 0; i + 8 <= Length(list); ++i) {
+    if (MatchesAt("<Record ", list, i)) starts.push_back(i);
+  }
+  std::vector<std::string> records;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const Position end = k + 1 < starts.size() ? starts[k + 1] : Length(list);
+    std::string withoutBreaks;
+    for (Position i = starts[k]; i < end; ++i) {
+      const unsigned char b = ByteAt(list, i);
+      if (b != kCr && b != kLf) withoutBreaks += static_cast<char>(b);
+    }
+    records.push_back(TrimBlanks(withoutBreaks));
+  }
+  return records;
+}
+
 bool IsDeclaration(std::string_view text) {
   for (const char* marker : {"TAXPAYER SWSBH=", "\" NSRMC", "SCHEMA NAME=", "\" CHSNAME",
                              "\" SSSQ=\"", "\" CRC="}) {
@@ -207,6 +235,7 @@ OpenOutcome ReferenceMerge::LoadReference(std::string_view fileBytes) {
   taxpayerKey_ = TrimBlanks(GetTaxpayerId(text));
   schemaKey_ = TrimBlanks(GetSchemaName(text));
   periodKey_ = TrimBlanks(GetPeriod(text));
+  for (const std::string& record : NormalisedRecords(text)) records_.insert(record);
   openCount_ = 1;
   return Taken();
 }
@@ -217,6 +246,12 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   if (TrimBlanks(GetTaxpayerId(text)) != taxpayerKey_) return RefusedWith(kOtherTaxpayer);
   if (TrimBlanks(GetSchemaName(text)) != schemaKey_) return RefusedWith(kOtherSchema);
   if (TrimBlanks(GetPeriod(text)) != periodKey_) return RefusedWith(kOtherPeriod);
+  const std::vector<std::string> records = NormalisedRecords(text);
+  std::uint64_t known = 0;
+  for (const std::string& record : records) known += records_.count(record);
+  if (!records.empty() && known == records.size()) return RefusedWith(kAlreadyMerged);
+  const std::string someKnown = SomeAlreadyMerged(known);
+  if (known > 0 && refusePartlyMerged_) return {false, someKnown, true};
 
   const std::string m = CutBottom(mergedText_) + CutHead(text);
   const Position p = Find("RECORDCOUNT=", m);
@@ -226,6 +261,8 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   mergedText_ = Substring(m, 1, p - 1) + "RECORDCOUNT=\"" + DecimalText(n) + "\" " +
                 Substring(m, q, Length(m) - q + 1);
   editorText_ = mergedText_;
+  for (const std::string& record : records) records_.insert(record);
+  if (known > 0) return {true, someKnown, false};
   return Taken();
 }
 

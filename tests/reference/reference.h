@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <set>
 
 namespace tessarine::reference {
 
@@ -31,6 +33,9 @@ std::string JoinLines(std::string_view bytes);
 std::string CutHead(std::string_view text);
 std::string CutBottom(std::string_view text);
 std::uint64_t Countrecord(std::string_view text);
+// The records between the first "<Records>" and the first "</Records>"
+// after it, each without CR and LF bytes and trimmed of blanks at both ends.
+std::vector<std::string> NormalisedRecords(std::string_view text);
 // Every key marker is present, "<Records>" comes before "</Records>" and
 // "RECORDCOUNT=" before "CJLX=".
 bool IsDeclaration(std::string_view text);
@@ -38,8 +43,10 @@ bool IsDeclaration(std::string_view text);
 std::string CompanionPath(std::string_view savedPath);
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 
-// What one open did. `message` is empty when the file was taken; a refusal
-// is an error message except for an unreadable file's information message.
+// What one open did. `message` is empty when the file was taken, or holds
+// the information message of a file taken with records merged before; a
+// refusal is an error message except for an unreadable file's information
+// message.
 struct OpenOutcome {
   bool taken = false;
   std::string message;
@@ -50,6 +57,9 @@ struct OpenOutcome {
 // editor would show: it starts empty and only a taken file changes it.
 class ReferenceMerge {
  public:
+  // `refusePartlyMerged`: a file some of whose records were merged before is
+  // refused rather than merged with a message.
+  explicit ReferenceMerge(bool refusePartlyMerged = false) : refusePartlyMerged_(refusePartlyMerged) {}
   OpenOutcome Open(std::string_view fileBytes);
   // A later file that cannot be read.
   OpenOutcome OpenUnreadable();
@@ -71,6 +81,8 @@ class ReferenceMerge {
   std::string taxpayerKey_;
   std::string schemaKey_;
   std::string periodKey_;
+  std::set<std::string> records_;
+  bool refusePartlyMerged_;
 };
 
 }  // namespace tessarine::reference

@@ -135,5 +135,22 @@ TEST(ReferenceMergeJob, RefusesASpliceThatLosesTheRecordCount) {
   EXPECT_EQ(merge.MergedText(), before);
 }
 
+TEST(ReferenceMergeJob, RecordsMergedBeforeAreCountedOrRefused) {
+  EXPECT_EQ(NormalisedRecords("<Record x/><Records>lead<Record a\r\n b/>\t\r\n<Record c/></Records><Record d/>"),
+            (std::vector<std::string>{"<Record a b/>", "<Record c/>"}));
+
+  for (const bool refusePartly : {false, true}) {
+    ReferenceMerge merge(refusePartly);
+    ASSERT_TRUE(merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record a/>\n<Record b/>\n")).taken);
+    const OpenOutcome again = merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record b/><Record a/>"));
+    EXPECT_FALSE(again.taken);
+    EXPECT_EQ(again.message, "所选择的XML已经合并过！");
+    const OpenOutcome partly = merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record b/><Record c/>"));
+    EXPECT_EQ(partly.taken, !refusePartly);
+    EXPECT_EQ(partly.isError, refusePartly);
+    EXPECT_EQ(partly.message, "所选择的XML中有 1 条记录已经合并过！");
+  }
+}
+
 }  // namespace
 }  // namespace tessarine::reference

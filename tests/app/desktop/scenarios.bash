@@ -21,22 +21,18 @@ scenario_open_typed_path_then_open_again() {
 }
 
 # A path that failed to open is not suggested the next time: the dialog
-# suggests the file opened last. To tell them apart on disk, the failed
-# path is made a mergeable declaration before the dialog is shown again
-# and confirmed as it comes.
+# suggests the file opened last. To tell them apart, the failed path is made
+# a mergeable declaration before the dialog is shown again and confirmed as
+# it comes: it would be merged, while the file opened last is refused, all
+# of its records being merged already.
 scenario_failed_path_not_suggested_again() {
   three_declarations
   start_program
   open_typed "$folder/a.xml"
   refused kOpenButton '^打开文件$' "$folder/later.xml" Information Return
   declaration later.xml 123456789012345 201901 9001
-  local dialog
-  click "$main_window" "${kOpenButton[@]}"
-  wait_for_window dialog '^打开文件$'
-  keys Return
-  wait_until_gone "$dialog"
-  await_main_window "the suggested file was opened"
-  save_expecting_merge merged_JK.XML a.xml a.xml
+  refused kOpenButton '^打开文件$' "" Error Return
+  save_expecting_merge merged_JK.XML a.xml
   close_program
 }
 
@@ -79,15 +75,19 @@ scenario_refusal_in_the_middle_then_keyboard() {
   start_program
   local round merged=()
   for round in 1 2 3 4 5 6 7 8; do
-    refused kOpenButton '^打开文件$' '"a.xml" "c.xml" "b.xml"' Error mouse
-    merged+=(a.xml b.xml)
+    # Each round's files bring records of their own, or they would be
+    # refused as merged already.
+    declaration "a$round.xml" 123456789012345 201901 "${round}001" "${round}002"
+    declaration "b$round.xml" 123456789012345 201901 "${round}101"
+    refused kOpenButton '^打开文件$' "\"a$round.xml\" \"c.xml\" \"b$round.xml\"" Error mouse
+    merged+=("a$round.xml" "b$round.xml")
   done
   local dialog
   keys Tab Tab space  # from 选择XML文件 past the editor to 保存XML文件
   wait_for_window dialog '^保存文件$'
   confirm_dialog_with "$dialog" "$folder/merged_JK.XML"
   expect_merged merged_JK.XML "${merged[@]}"
-  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  expect_folder a.xml b.xml c.xml "${merged[@]}" merged_JK.XML merged_CRC.XML
   close_program
 }
 

@@ -97,6 +97,8 @@ class Form1Test : public QObject {
   void openFirstShowsTheFileWithCrLf();
   void openSecondMatchingShowsTheMerge();
   void openOtherPeriodIsRefused();
+  void openSameFileTwiceIsRefused();
+  void openPartlyMergedFileSaysHowManyRecordsWereThere();
   void openSeveralAtOnceTakesThemInOrder();
   void droppedFilesAreOpened();
   void missingFirstFileIsReported();
@@ -339,7 +341,7 @@ void Form1Test::openSecondMatchingShowsTheMerge() {
 void Form1Test::openOtherPeriodIsRefused() {
   DeclarationFields other;
   other.period = "201902";
-  QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {}))}).empty());
+  QVERIFY(Open({Local(Write("a.xml", {})), Local(Write("b.xml", {.records = {"3", "4"}}))}).empty());
   const std::string before = MemoBytes();
   const std::string third = Write("c.xml", other);
 
@@ -349,6 +351,29 @@ void Form1Test::openOtherPeriodIsRefused() {
   QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
+}
+
+void Form1Test::openSameFileTwiceIsRefused() {
+  const QString file = Local(Write("a.xml", {}));
+  QVERIFY(Open({file}).empty());
+  const std::string before = MemoBytes();
+
+  const std::vector<SeenBox> seen = Open({file});
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + file);
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(form_->Job().MergedText(), before);
+}
+
+void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const QString second = Local(Write("b.xml", {.records = {"2", "3"}}));
+
+  const std::vector<SeenBox> seen = Open({second});
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过！") + "\n\n" + second);
+  QCOMPARE(Countrecord(MemoBytes()), 4u);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
 
 void Form1Test::openSeveralAtOnceTakesThemInOrder() {
@@ -367,7 +392,7 @@ void Form1Test::openSeveralAtOnceTakesThemInOrder() {
 void Form1Test::droppedFilesAreOpened() {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(Local(Write("a.xml", {}))),
-                QUrl::fromLocalFile(Local(Write("b.xml", {})))});
+                QUrl::fromLocalFile(Local(Write("b.xml", {.records = {"3", "4"}})))});
   QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form_.get(), &enter);
   QVERIFY(enter.isAccepted());
@@ -592,7 +617,8 @@ void Form1Test::windowIsActiveAfterAMessageBox() {
   DeclarationFields other;
   other.period = "201902";
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  const std::vector<SeenBox> seen = Open({Local(Write("a.xml", {})), Local(Write("c.xml", other)), Local(Write("b.xml", {}))});
+  const std::vector<SeenBox> seen =
+      Open({Local(Write("a.xml", {})), Local(Write("c.xml", other)), Local(Write("b.xml", {.records = {"3"}}))});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   QCOMPARE(QApplication::activeWindow(), form_.get());

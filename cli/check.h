@@ -1,0 +1,17 @@
+// `tessarine check`: a look at saved declarations before they are handed in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+// Checks each of `files` and prints one block per file on standard output,
+// as text or, with `json`, as one JSON array: whether it is a declaration,
+// its keys, its declared and actual record counts, its duplicate records and
+// its companion. Returns 0 when every file is a declaration whose count
+// agrees, that has no duplicate records and whose companion, if any, agrees;
+// 1 otherwise.
+int CheckDeclarations(const std::vector<std::string>& files, bool json);
+
+}  // namespace tessarine

@@ -1,0 +1,280 @@
+#include "cli/streaming_merge.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "crc/crc32.h"
+#include "merge/file_io.h"
+#include "merge/messages.h"
+#include "merge/readers.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr std::size_t kLiteral = std::numeric_limits<std::size_t>::max();
+
+// One of the two readers, fed a file's bytes in pieces.
+class TextReader {
+ public:
+  explicit TextReader(bool editorLoad) : editorLoad_(editorLoad) {}
+  void Feed(std::string_view bytes, std::string& out) {
+    if (editorLoad_) {
+      converter_.Feed(bytes, out);
+    } else {
+      joiner_.Feed(bytes, out);
+    }
+  }
+
+ private:
+  bool editorLoad_;
+  LineBreakConverter converter_;
+  LineJoiner joiner_;
+};
+
+// What a file's bytes were when they were read.
+struct Fingerprint {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+// Reads the file piece by piece and hands its text, as the editor load or
+// the joined read gives it, to `text`. A file that shrinks while it is read
+// fails only at the end, after pieces with zeros for what it lost: every use
+// of the text here counts only once the call has returned.
+Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text) {
+  Fingerprint fingerprint;
+  TextReader reader(editorLoad);
+  std::string piece;
+  ReadMapped(path, [&](std::string_view bytes) {
+    fingerprint.size += bytes.size();
+    fingerprint.crc = Crc32(fingerprint.crc, bytes);
+    piece.clear();
+    reader.Feed(bytes, piece);
+    text(piece);
+  });
+  return fingerprint;
+}
+
+}  // namespace
+
+namespace stream {
+
+struct Input {
+  std::string path;
+  bool editorLoad = false;
+  Fingerprint fingerprint;
+  // Bytes of the file's text known by their offset: those beside the splice
+  // points that the first pass kept, and any read since.
+  std::vector<std::pair<std::uint64_t, std::string>> known;
+};
+
+struct Piece {
+  std::size_t input = kLiteral;
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  std::string literal;
+
+  std::uint64_t Length() const { return input == kLiteral ? literal.size() : to - from; }
+};
+
+}  // namespace stream
+
+namespace {
+
+using stream::Input;
+using stream::Piece;
+using Pieces = std::vector<Piece>;
+
+// A file read through its reader: what the merge rules need of its text,
+// and what the second pass needs of the file.
+struct Scan {
+  Input input;
+  DeclarationSummary summary;
+  std::vector<std::uint64_t> records;
+};
+
+Scan ScanFile(const std::string& path, bool editorLoad) {
+  Scan scan;
+  DeclarationScanner scanner([&scan](const FoundRecord& record) { scan.records.push_back(record.hash); });
+  scan.input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); });
+  scan.summary = scanner.Finish();
+  scan.input.path = path;
+  scan.input.editorLoad = editorLoad;
+  const DeclarationSummary& summary = scan.summary;
+  const auto keepBefore = [&scan](const std::optional<MarkerAt>& marker, const std::string& bytes) {
+    if (marker) scan.input.known.emplace_back(marker->at - bytes.size(), bytes);
+  };
+  if (const std::optional<MarkerAt>& open = summary.First(Marker::kListOpen)) {
+    scan.input.known.emplace_back(open->at + MarkerText(Marker::kListOpen).size(), summary.listStart);
+  }
+  keepBefore(summary.First(Marker::kListClose), summary.beforeClosing);
+  keepBefore(summary.closingAfterListFollower, summary.beforeClosingAfterListFollower);
+  return scan;
+}
+
+void Append(Pieces& pieces, Piece piece) {
+  if (piece.Length() > 0) pieces.push_back(std::move(piece));
+}
+
+// The pieces that make bytes [from, to) of the text `pieces` make.
+Pieces Cut(const Pieces& pieces, std::uint64_t from, std::uint64_t to) {
+  Pieces cut;
+  std::uint64_t offset = 0;
+  for (const Piece& piece : pieces) {
+    const std::uint64_t length = piece.Length();
+    const std::uint64_t begin = std::max(from, offset);
+    const std::uint64_t end = std::min(to, offset + length);
+    if (begin < end) {
+      Piece part = piece;
+      if (piece.input == kLiteral) {
+        part.literal = piece.literal.substr(begin - offset, end - begin);
+      } else {
+        part.from = piece.from + (begin - offset);
+        part.to = piece.from + (end - offset);
+      }
+      Append(cut, std::move(part));
+    }
+    offset += length;
+  }
+  return cut;
+}
+
+std::uint64_t TotalLength(const Pieces& pieces) {
+  std::uint64_t length = 0;
+  for (const Piece& piece : pieces) length += piece.Length();
+  return length;
+}
+
+// Bytes [from, to) of the input's text.
+std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
+  for (const auto& [offset, bytes] : input.known) {
+    if (offset <= from && to <= offset + bytes.size()) return bytes.substr(from - offset, to - from);
+  }
+  // Only splices that join markers over and over reach further back than
+  // the bytes kept: read them again.
+  std::string bytes;
+  std::uint64_t offset = 0;
+  StreamText(input.path, input.editorLoad, [&](std::string_view text) {
+    const std::uint64_t begin = std::max(from, offset);
+    const std::uint64_t end = std::min<std::uint64_t>(to, offset + text.size());
+    if (begin < end) bytes.append(text.substr(begin - offset, end - begin));
+    offset += text.size();
+  });
+  input.known.emplace_back(from, bytes);
+  return bytes;
+}
+
+}  // namespace
+
+StreamingMerge::StreamingMerge(MessageSink& messages) : messages_(messages) {}
+StreamingMerge::~StreamingMerge() = default;
+
+int StreamingMerge::OpenAll(const std::vector<std::string>& files) {
+  int refused = 0;
+  for (const std::string& path : files) {
+    if (!rules_.HasReference()) {
+      try {
+        TakeReference(path);
+      } catch (const FileError& e) {
+        messages_.ShowError(e.what(), path, {});
+      }
+      if (!rules_.HasReference()) ++refused;
+    } else if (!Merge(path)) {
+      ++refused;
+    }
+  }
+  return refused;
+}
+
+void StreamingMerge::TakeReference(const std::string& path) {
+  Scan scan = ScanFile(path, true);
+  if (scan.summary.length > kEditorCapacity) throw FileError("Text exceeds memo capacity: " + path);
+  if (std::string fault = rules_.TakeReference(scan.summary, scan.records); !fault.empty()) {
+    messages_.ShowError(kNotADeclaration, path, fault);
+    return;
+  }
+  inputs_.push_back(std::move(scan.input));
+  pieces_.clear();
+  Append(pieces_, Piece{0, 0, scan.summary.length, {}});
+}
+
+bool StreamingMerge::Merge(const std::string& path) {
+  Scan scan;
+  try {
+    scan = ScanFile(path, false);
+  } catch (const FileError& e) {
+    messages_.ShowInformation(kNoFileOpened, path, e.what());
+    return false;
+  }
+  const std::uint64_t headLength = rules_.Head().length;
+  const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);
+  const Verdict verdict = rules_.Consider(scan.summary, scan.records, Bytes(headLength - seam, headLength));
+  if (!verdict.taken) {
+    messages_.ShowError(verdict.text, path, verdict.reason);
+    return false;
+  }
+
+  inputs_.push_back(std::move(scan.input));
+  Pieces spliced = Cut(pieces_, 0, headLength);
+  Append(spliced, Piece{inputs_.size() - 1, TailBegin(scan.summary), scan.summary.length, {}});
+  const Splice& splice = verdict.splice;
+  Pieces merged = Cut(spliced, 0, splice.countAt);
+  Append(merged, Piece{kLiteral, 0, 0, splice.attribute});
+  for (Piece& piece : Cut(spliced, splice.followerAt, TotalLength(spliced))) Append(merged, std::move(piece));
+  pieces_ = std::move(merged);
+
+  rules_.Accept(verdict, scan.records);
+  if (!verdict.text.empty()) messages_.ShowInformation(verdict.text, path, {});
+  return true;
+}
+
+std::string StreamingMerge::Bytes(std::uint64_t from, std::uint64_t to) {
+  std::string bytes;
+  for (const Piece& piece : Cut(pieces_, from, to)) {
+    bytes += piece.input == kLiteral ? piece.literal : InputBytes(inputs_[piece.input], piece.from, piece.to);
+  }
+  return bytes;
+}
+
+CompanionEntry StreamingMerge::Write(const std::string& output) {
+  FileReplacement file(output);
+  CompanionEntryBuilder entry;
+  const auto write = [&file, &entry](std::string_view bytes) {
+    file.Write(bytes);
+    entry.Feed(bytes);
+  };
+  // The pieces come in the order of the files and, within one file, of
+  // their offsets, so each file is read once.
+  std::size_t next = 0;
+  for (std::size_t index = 0; index < inputs_.size(); ++index) {
+    const Input& input = inputs_[index];
+    std::uint64_t offset = 0;
+    const Fingerprint now = StreamText(input.path, input.editorLoad, [&](std::string_view text) {
+      const std::uint64_t end = offset + text.size();
+      for (; next < pieces_.size(); ++next) {
+        const Piece& piece = pieces_[next];
+        if (piece.input == kLiteral) {
+          write(piece.literal);
+          continue;
+        }
+        if (piece.input != index || piece.from >= end) break;
+        const std::uint64_t from = std::max(piece.from, offset);
+        const std::uint64_t to = std::min(piece.to, end);
+        write(text.substr(from - offset, to - from));
+        if (piece.to > end) break;
+      }
+      offset = end;
+    });
+    if (now != input.fingerprint) {
+      throw FileError("File " + input.path + " changed while it was merged");
+    }
+  }
+  for (; next < pieces_.size(); ++next) write(pieces_[next].literal);
+  file.Commit();
+  return entry.Finish();
+}
+
+}  // namespace tessarine

@@ -1,0 +1,113 @@
+// What the merge and the check need to know of a declaration's text: where
+// its markers first occur, its keys, its "Record " markers and its records,
+// found in one pass over the text as it arrives in pieces.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "merge/piece_carry.h"
+#include "merge/records.h"
+
+namespace tessarine {
+
+enum class Marker : std::size_t {
+  kTaxpayerStart,   // "TAXPAYER SWSBH="
+  kTaxpayerEnd,     // "\" NSRMC"
+  kSchemaStart,     // "SCHEMA NAME="
+  kSchemaEnd,       // "\" CHSNAME"
+  kPeriodStart,     // "\" SSSQ=\""
+  kPeriodEnd,       // "\" CRC="
+  kListOpen,        // "<Records>"
+  kListClose,       // "</Records>"
+  kCountAttribute,  // "RECORDCOUNT="
+  kCountFollower,   // "CJLX="
+};
+inline constexpr std::size_t kMarkerCount = 10;
+std::string_view MarkerText(Marker marker);
+
+// The number of "Record " markers (capital R, one space) in `text`.
+std::uint64_t Countrecord(std::string_view text);
+
+// Where a marker occurs. No "Record " marker overlaps any other marker, so
+// the markers before it are all wholly before it.
+struct MarkerAt {
+  std::uint64_t at;             // 0-based offset of its first byte
+  std::uint64_t recordsBefore;  // "Record " markers before it
+};
+
+// The bytes kept beside the splice points, enough to find a marker that a
+// splice joins from the two sides (the longest is "RECORDCOUNT=").
+inline constexpr std::size_t kSeamBytes = 11;
+inline constexpr std::size_t kWindowBytes = 32;
+
+struct DeclarationSummary {
+  std::uint64_t length = 0;
+  std::uint64_t records = 0;  // "Record " markers in the whole text
+  std::array<std::optional<MarkerAt>, kMarkerCount> first;
+  // GetTaxpayerId, GetSchemaName and GetPeriod, untrimmed; right when every
+  // key marker is present (without one, the text is no declaration).
+  std::array<std::string, 3> keys;
+  std::string countValue;  // up to kWindowBytes after the first "RECORDCOUNT="
+
+  // From the end of the first "<Records>" on, where a later file's records
+  // begin: the first count attribute, the first "CJLX=", the first
+  // "</Records>" from that "CJLX=" on, and bytes beside them.
+  std::optional<MarkerAt> listCountAttribute;
+  std::optional<MarkerAt> listCountFollower;
+  std::optional<MarkerAt> closingAfterListFollower;
+  std::string listStart;  // up to kSeamBytes from the end of the first "<Records>"
+  std::string beforeClosing;  // up to kWindowBytes before the first "</Records>"
+  std::string beforeClosingAfterListFollower;  // and before closingAfterListFollower
+
+  const std::optional<MarkerAt>& First(Marker marker) const { return first[static_cast<std::size_t>(marker)]; }
+};
+
+// What keeps the text from being a declaration the merge can work on (a
+// marker that is missing or out of order), or empty when nothing does.
+std::string DeclarationFault(const DeclarationSummary& summary);
+
+class DeclarationScanner {
+ public:
+  // `found`, when given, is told each record of the text.
+  explicit DeclarationScanner(std::function<void(const FoundRecord&)> found = {});
+
+  void Feed(std::string_view piece);
+  DeclarationSummary Finish();
+
+ private:
+  // The bytes from one offset on that a summary field keeps.
+  struct Capture {
+    std::string* into;
+    std::uint64_t from;
+    std::uint64_t limit;  // bytes at most
+  };
+
+  std::size_t Take(std::string_view text, bool atEnd);
+  // Where text[i] may begin "Record " or a splice marker.
+  void AtMarkerStart(std::string_view text, std::size_t i);
+  void Found(Marker marker, std::string_view text, std::size_t at);
+  std::optional<MarkerAt> Search(Marker marker, std::string_view text, std::uint64_t from, std::size_t settled) const;
+  std::string BytesBefore(std::string_view text, std::size_t at) const;
+  void StartKeyCaptures();
+
+  DeclarationSummary summary_;
+  PieceCarry carry_;
+  std::optional<RecordScanner> recordScanner_;
+  std::uint64_t consumed_ = 0;    // the offset of the text given to Take
+  std::uint64_t recordsBefore_ = 0;  // "Record " markers found so far
+  std::string history_;           // the last kWindowBytes before it
+  std::vector<Capture> captures_;
+  std::array<bool, 3> keyCaptured_ = {};
+};
+
+// The summary of a whole text.
+DeclarationSummary Summarize(std::string_view text, std::function<void(const FoundRecord&)> found = {});
+// DeclarationFault of a whole text.
+std::string DeclarationFault(std::string_view text);
+
+}  // namespace tessarine

@@ -1,0 +1,113 @@
+// The records of a declaration, and the set of records a merge already holds.
+//
+// A record is the bytes from a "<Record " marker up to the next "<Record "
+// or the "</Records>" that closes the list; a text's records are those
+// between its first "<Records>" and the first "</Records>" after it (the last
+// runs to the end of the text when no "</Records>" follows). Two records are
+// the same when they are equal once every CR and LF byte is removed and the
+// blanks (bytes 0x00..0x20) at both ends are trimmed: the first file of a
+// merge keeps its line breaks while the merged ones are joined, and this
+// makes their records comparable.
+//
+// A record is known by the 64-bit hash (Hash64) of that normalised form, and
+// two records count as the same when their hashes agree. Among n different
+// records the odds that any two share a hash are about n^2 / 2^65: under one
+// in a million for five million records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "merge/hash64.h"
+#include "merge/piece_carry.h"
+
+namespace tessarine {
+
+struct FoundRecord {
+  std::uint64_t hash;
+  std::uint64_t offset;  // of its "<Record " in the text, 0-based
+  std::uint64_t line;    // 1-based: the LF bytes before it, plus one
+  std::uint64_t column;  // 1-based, in bytes from the last LF
+};
+
+// Finds the records of a text that arrives in pieces: any cut of the same
+// text reports the same records, each once it is complete.
+class RecordScanner {
+ public:
+  explicit RecordScanner(std::function<void(const FoundRecord&)> found);
+
+  void Feed(std::string_view piece);
+  // The end of the text: a record still open ends here.
+  void Finish();
+
+ private:
+  enum class Phase { kBeforeList, kInList, kAfterList };
+
+  // Takes in what it can of `text`, which starts at offset consumed_, and
+  // returns how much; the rest may begin a marker and waits for more text,
+  // unless `atEnd`.
+  std::size_t Take(std::string_view text, bool atEnd);
+  // Bytes outside any record, and bytes of the open record.
+  void Skip(std::string_view bytes, std::uint64_t offset);
+  void AddToRecord(std::string_view bytes, std::uint64_t offset);
+  // The first `byte` in text_ from `from` on, or its size; `cached` keeps the
+  // answer for the next call, which asks from further on.
+  std::size_t Next(std::size_t& cached, std::size_t from, char byte) const;
+  // A run of the open record without line-break bytes.
+  void AddRun(std::string_view run);
+  void CountLineBreaks(std::string_view bytes, std::uint64_t offset);
+  void StartRecord(std::uint64_t offset);
+  void EndRecord();
+
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  std::function<void(const FoundRecord&)> found_;
+  std::string_view text_;  // the text Take works on
+  std::size_t nextCr_ = kUnknown;
+  std::size_t nextLf_ = kUnknown;
+  Phase phase_ = Phase::kBeforeList;
+  PieceCarry carry_;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t lineBreaks_ = 0;
+  std::uint64_t lineStart_ = 0;
+
+  bool inRecord_ = false;
+  FoundRecord open_{};
+  // The open record's hash up to its last non-blank byte so far, and the
+  // blanks after that, which count only if something else follows. A long
+  // run of blanks goes into the hash at once, with the hash before it kept.
+  Hash64 hash_;
+  std::string blanks_;
+  std::optional<Hash64> beforeBlanks_;
+};
+
+// A set of record hashes: a flat open-addressing table, eight bytes a slot
+// and no allocation per record.
+class RecordIndex {
+ public:
+  RecordIndex();
+  bool Contains(std::uint64_t hash) const;
+  // Adds `hash`; false when it was there already.
+  bool Insert(std::uint64_t hash);
+  // How many of `hashes` the set holds, and adding them all: the same as
+  // Contains and Insert one by one, but each slot is asked of memory a few
+  // hashes ahead, so that a large set costs little more than a small one.
+  std::size_t CountContained(const std::vector<std::uint64_t>& hashes) const;
+  void InsertAll(const std::vector<std::uint64_t>& hashes);
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::size_t SlotOf(std::uint64_t hash) const;
+  void Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const;
+  void Grow();
+
+  std::vector<std::uint64_t> slots_;  // 0 marks a free slot
+  bool holdsZero_ = false;            // so the hash 0 is kept apart
+  std::size_t size_ = 0;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,162 @@
+#include "merge/records.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "merge/hash64.h"
+
+namespace tessarine {
+namespace {
+
+using namespace std::string_literals;
+
+// Published XXH64 values (seed 0), as the xxhsum tool of the xxHash project
+// prints them.
+TEST(Hash64, KnownAnswers) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += static_cast<char>((i * 7 + 3) & 0xFF);
+  const struct {
+    std::string input;
+    std::uint64_t expected;
+  } cases[] = {
+      {"", 0xEF46DB3751D8E999u},
+      {"abc", 0x44BC2CF5AD770999u},
+      {"0123456789abcdefghijklmnopqrstu", 0x80ADFC1D42020F39u},   // one byte short of a stripe
+      {"0123456789abcdefghijklmnopqrstuv", 0xBF7C9DBE16B5C6E2u},  // one whole stripe
+      {hundred, 0xA61F8D4C170FE531u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HashBytes(c.input), c.expected) << c.input.size() << " bytes";
+    for (std::size_t piece = 1; piece <= 33; piece += 8) {
+      Hash64 hash;
+      for (std::size_t at = 0; at < c.input.size(); at += piece) hash.Update(std::string_view(c.input).substr(at, piece));
+      EXPECT_EQ(hash.Digest(), c.expected) << c.input.size() << " bytes in pieces of " << piece;
+    }
+  }
+}
+
+std::vector<FoundRecord> Scan(std::string_view text, std::size_t piece) {
+  std::vector<FoundRecord> found;
+  RecordScanner scanner([&found](const FoundRecord& record) { found.push_back(record); });
+  for (std::size_t at = 0; at < text.size(); at += piece) scanner.Feed(text.substr(at, piece));
+  scanner.Finish();
+  return found;
+}
+
+struct RecordCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> normalised;  // each record as the rule makes it
+};
+
+const RecordCase kRecordCases[] = {
+    {"CR LF lines",
+     "<Head/>\r\n<Records>\r\n<Record A=\"1\"/>\r\n<Record A=\"2\"/>\r\n</Records>\r\n",
+     {"<Record A=\"1\"/>", "<Record A=\"2\"/>"}},
+    {"joined", "<Records><Record A=\"1\"/><Record A=\"2\"/></Records>", {"<Record A=\"1\"/>", "<Record A=\"2\"/>"}},
+    {"line breaks inside a record go, blanks inside stay",
+     "<Records><Record A=\"1\"\r\n  B=\"2\"\n/> \t\r\n</Records>",
+     {"<Record A=\"1\"  B=\"2\"/>"}},
+    {"a record with elements", "<Records><Record >x<Field>y</Field></Record ></Records>",
+     {"<Record >x<Field>y</Field></Record >"}},
+    {"only the first list, up to its first closing tag",
+     "<Record A=\"0\"/><Records><Record A=\"1\"/></Records><Record A=\"2\"/></Records><Records><Record A=\"3\"/>",
+     {"<Record A=\"1\"/>"}},
+    {"other tags are not records",
+     "<Records>lead<Record\tA=\"1\"/><Record>x</Record><Records><Record A=\"2\"/></Records>",
+     {"<Record A=\"2\"/>"}},
+    {"the last record runs to the end without a closing tag", "<Records><Record A=\"1\"/>\r\n  ", {"<Record A=\"1\"/>"}},
+    {"long runs of blanks, inside and at the end",
+     "<Records><Record A=\"1\"" + std::string(100, ' ') + "\r\n" + std::string(70, '\t') + "B=\"2\"/>" +
+         std::string(90, ' ') + "\r\n" + std::string(90, ' ') + "</Records>",
+     {"<Record A=\"1\"" + std::string(100, ' ') + std::string(70, '\t') + "B=\"2\"/>"}},
+    {"NUL and GBK bytes", "<Records><Record A=\"\0\xB9\xAB\"/>\0</Records>"s, {"<Record A=\"\0\xB9\xAB\"/>"s}},
+    {"no list", "<Record A=\"1\"/>", {}},
+    {"empty list", "<Records>\r\n</Records>", {}},
+    {"empty", "", {}},
+};
+
+TEST(RecordScanner, FindsEachRecordInItsNormalisedFormFedInAnyPieces) {
+  for (const RecordCase& c : kRecordCases) {
+    for (std::size_t piece : {c.text.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{11}}) {
+      const std::vector<FoundRecord> found = Scan(c.text, piece);
+      ASSERT_EQ(found.size(), c.normalised.size()) << c.name << " in pieces of " << piece;
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].hash, HashBytes(c.normalised[i])) << c.name << " record " << i << " in pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(RecordScanner, SameRecordsOnlyWhenEqualOnceLineBreaksAndEndBlanksGo) {
+  const auto hashOf = [](const std::string& record) {
+    const std::vector<FoundRecord> found = Scan("<Records>" + record + "</Records>", 4096);
+    return found.size() == 1 ? found[0].hash : 0;
+  };
+  const std::string record = "<Record FPDM=\"1\" MC=\"\xC9\xCC\"/>";
+  EXPECT_EQ(hashOf(record), hashOf("<Record FPDM=\"1\"\r\n MC=\"\xC9\xCC\"/>\r\n"));
+  EXPECT_EQ(hashOf(record), hashOf("<Record FPDM=\"1\" MC=\"\xC9\xCC\"/>\t \n"));
+  EXPECT_EQ(hashOf(record), hashOf("<Record FPDM=\"1\" MC=\"\xC9\r\xCC\"/>"));
+  const std::string oneByteOff[] = {"<Record FPDM=\"2\" MC=\"\xC9\xCC\"/>", "<Record FPDM=\"1\"  MC=\"\xC9\xCC\"/>",
+                                    "<Record FPDM=\"1\" MC=\"\xC9\xCD\"/>", "<Record FPDM=\"1\" MC=\"\xC9\xCC\"/>x"};
+  for (const std::string& other : oneByteOff) EXPECT_NE(hashOf(record), hashOf(other)) << other;
+}
+
+TEST(RecordScanner, GivesWhereEachRecordStarts) {
+  const std::string text = "<A/>\r\n<Records>\r\n<Record A=\"1\"/>\r\n  <Record A=\"2\"/><Record A=\"3\"/>\n</Records>";
+  for (std::size_t piece : {std::size_t{1}, std::size_t{5}, text.size()}) {
+    const std::vector<FoundRecord> found = Scan(text, piece);
+    ASSERT_EQ(found.size(), 3u);
+    const std::uint64_t expected[][3] = {{17, 3, 1}, {36, 4, 3}, {51, 4, 18}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(found[i].offset, expected[i][0]) << i << " in pieces of " << piece;
+      EXPECT_EQ(found[i].line, expected[i][1]) << i << " in pieces of " << piece;
+      EXPECT_EQ(found[i].column, expected[i][2]) << i << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(RecordIndex, HoldsWhatWasInsertedThroughGrowth) {
+  RecordIndex index;
+  std::mt19937_64 random(7);
+  std::vector<std::uint64_t> inserted;
+  for (int i = 0; i < 20000; ++i) inserted.push_back(random());
+  inserted.push_back(0);  // kept apart from the free slots
+  for (std::uint64_t hash : inserted) EXPECT_TRUE(index.Insert(hash));
+  EXPECT_EQ(index.Size(), inserted.size());
+  for (std::uint64_t hash : inserted) {
+    EXPECT_TRUE(index.Contains(hash));
+    EXPECT_FALSE(index.Insert(hash)) << "a second insert finds it";
+  }
+  EXPECT_EQ(index.Size(), inserted.size());
+  std::size_t strangers = 0;
+  for (int i = 0; i < 20000; ++i) strangers += index.Contains(random()) ? 1 : 0;
+  EXPECT_EQ(strangers, 0u);
+}
+
+TEST(RecordIndex, InBatchesAsOneByOne) {
+  std::mt19937_64 random(11);
+  std::vector<std::uint64_t> first, second;
+  for (int i = 0; i < 5000; ++i) first.push_back(random());
+  for (int i = 0; i < 3000; ++i) second.push_back(i % 3 == 0 ? first[static_cast<std::size_t>(i)] : random());
+  second.push_back(second.front());  // a repeat within the batch counts as often as it occurs
+  RecordIndex index;
+  index.InsertAll(first);
+  EXPECT_EQ(index.Size(), first.size());
+  EXPECT_EQ(index.CountContained(first), first.size());
+  EXPECT_EQ(index.CountContained(second), 1001u);
+  index.InsertAll(second);
+  EXPECT_EQ(index.Size(), first.size() + 2000);
+  EXPECT_EQ(index.CountContained(second), second.size());
+}
+
+TEST(RecordIndex, EmptyHoldsNothing) {
+  const RecordIndex index;
+  EXPECT_FALSE(index.Contains(0));
+  EXPECT_FALSE(index.Contains(1));
+  EXPECT_EQ(index.Size(), 0u);
+}
+
+}  // namespace
+}  // namespace tessarine
