@@ -55,7 +55,9 @@ void ExpectSameSummary(const DeclarationSummary& actual, const DeclarationSummar
   for (std::size_t i = 0; i < kMarkerCount; ++i) {
     EXPECT_EQ(Describe(actual.first[i]), Describe(expected.first[i])) << row << ": " << MarkerText(static_cast<Marker>(i));
   }
-  if (DeclarationFault(expected).empty()) EXPECT_EQ(actual.keys, expected.keys) << row;
+  if (DeclarationFault(expected).empty()) {
+    EXPECT_EQ(actual.keys, expected.keys) << row;
+  }
   EXPECT_EQ(actual.countValue, expected.countValue) << row;
   EXPECT_EQ(Describe(actual.listCountAttribute), Describe(expected.listCountAttribute)) << row;
   EXPECT_EQ(Describe(actual.listCountFollower), Describe(expected.listCountFollower)) << row;

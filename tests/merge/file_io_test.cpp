@@ -30,7 +30,9 @@ void ExpectFailedWriteChangesNothing(const ScratchDir& dir, const std::string& t
     EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
   }
   EXPECT_EQ(dir.Names(), before) << "a temporary file was left behind, or the target went";
-  if (QFileInfo(QString::fromStdString(target)).isFile()) EXPECT_EQ(testing::ReadBytes(target), kOldBytes);
+  if (QFileInfo(QString::fromStdString(target)).isFile()) {
+    EXPECT_EQ(testing::ReadBytes(target), kOldBytes);
+  }
 }
 
 TEST(WriteWholeFile, ReplacesTheFileWithExactlyTheBytes) {
