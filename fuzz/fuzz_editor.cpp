@@ -98,10 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.replace(from, to - from, inserted);
     fuzz::ExpectSame("bytes after an edit", document.Text(), text);
     CheckRows(document, text);
-    const std::size_t next = document.NextWord(from);
-    const std::size_t previous = document.PreviousWord(from);
-    fuzz::ExpectTrue(next >= from && document.Snap(next) == next, "a word step forward lands on a boundary", text);
-    fuzz::ExpectTrue(previous <= from && document.Snap(previous) == previous,
+    // The edit's start need not be a boundary any more: a lone lead byte at
+    // the end of the text takes the first inserted byte as its trail.
+    const std::size_t at = document.Snap(from);
+    const std::size_t next = document.NextWord(at);
+    const std::size_t previous = document.PreviousWord(at);
+    fuzz::ExpectTrue(next >= at && document.Snap(next) == next, "a word step forward lands on a boundary", text);
+    fuzz::ExpectTrue(previous <= at && document.Snap(previous) == previous,
                      "a word step back lands on a boundary", text);
   }
   return 0;
