@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "cli/command_line.h"
+#include "cli/console.h"
 
 #ifdef TESSARINE_WITH_WINDOW
 #include <QFile>
@@ -50,7 +51,10 @@ int RunWindow(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
-  if (argc <= 1) return RunWindow(argc, argv);
+  if (argc <= 1) {
+    tessarine::ReleaseOwnConsole();
+    return RunWindow(argc, argv);
+  }
 #endif
   return tessarine::RunCommandLine(argc, argv);
 }

@@ -4,6 +4,20 @@
 
 namespace tessarine::testing {
 
+namespace {
+
+// The program's output as its reader sees it. On Windows the program writes
+// to a pipe in the ANSI code page, with CR LF line ends.
+std::string Shown(const QByteArray& output) {
+#ifdef _WIN32
+  return QString::fromLocal8Bit(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString();
+#else
+  return output.toStdString();
+#endif
+}
+
+}  // namespace
+
 QProcessEnvironment NoDisplayEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
@@ -21,8 +35,7 @@ Outcome Tessarine(const QStringList& arguments, const QString& standardOutput,
   process.closeWriteChannel();
   if (!process.waitForFinished(60000)) return {-1, "", "did not finish"};
   if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed"};
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  return {process.exitCode(), Shown(process.readAllStandardOutput()), Shown(process.readAllStandardError())};
 }
 
 }  // namespace tessarine::testing

@@ -17,6 +17,7 @@
 
 #include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
+#include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
@@ -266,7 +267,10 @@ void Form1Test::startShowsUsage() {
       "1、如果不点击'保存XML文件'则所有修改不会保存\r\n"
       "2、在保存XML文件的同时一起保存对应的CRC文件。\r\n"
       "\r\n");
-  QCOMPARE(QByteArray::fromStdString(MemoBytes()), QStringEncoder("GBK").encode(usage));
+  const EncodedText gbk = EncodeGbk(usage);
+  QVERIFY(gbk.foreign.empty());
+  QCOMPARE(QByteArray::fromStdString(MemoBytes()), QByteArray::fromStdString(gbk.bytes));
+  QVERIFY(MemoBytes().starts_with("\xB2\xD9\xD7\xF7\xB2\xBD\xD6\xE8\xA3\xBA\r\n"));  // 操作步骤：
 }
 
 void Form1Test::closeClosesTheWindow() {
