@@ -66,8 +66,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(c + ": " + std::string(kOtherPeriod)), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(missing + ": " + std::string(kNoFileOpened)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(kOtherPeriod)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(kNoFileOpened)), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -234,8 +234,8 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   if (companion == companions.end()) {
     const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
     EXPECT_EQ(merge.status, 1);
-    EXPECT_NE(merge.err.find("Cannot use file name " + out.toStdString() + ": " + LocalCodePageName() +
-                             " has no character \"申\""),
+    EXPECT_NE(merge.err.find(testing::AsRedirected("Cannot use file name " + out.toStdString() + ": " +
+                                                   LocalCodePageName() + " has no character \"申\"")),
               std::string::npos)
         << merge.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << "nothing written";

@@ -205,7 +205,11 @@ void Form1Test::windowFrame() {
   QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348));
   QCOMPARE(form_->backgroundRole(), QPalette::Button);
   QVERIFY(form_->autoFillBackground());
+#ifdef Q_OS_WIN
+  QVERIFY(form_->font().families().contains(QStringLiteral("Microsoft YaHei UI")));
+#else
   QVERIFY(form_->font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+#endif
   QCOMPARE(form_->font().families().constFirst(), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form_->font().pixelSize(), 11);
   QCOMPARE(form_->Job().OpenCount(), 0);
@@ -415,9 +419,11 @@ void Form1Test::missingFirstFileIsReported() {
   const std::vector<SeenBox> seen = Open({missing});
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
   QVERIFY(seen[0].text.contains(missing));
-  // The system's reason, in Qt's Chinese, and the report's full stop.
+  // The system's reason (in Qt's Chinese where Qt words it), and the
+  // report's full stop, its own or one added.
+  const QString reason = QString::fromStdString(testing::MissingFileReason());
   QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot open file ")) &&
-               seen[0].text.endsWith(QString::fromUtf8("此文件或目录不存在.")),
+               seen[0].text.endsWith(reason.endsWith(u'.') ? reason : reason + u'.'),
            qPrintable(seen[0].text));
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
