@@ -21,6 +21,7 @@
 #include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
+#include "merge/local_path.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
 
@@ -108,6 +109,8 @@ class Form1Test : public QObject {
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
   void saveOfUnencodableTextIsReported();
+  void nameTheCodePageCannotHoldIsRefused_data();
+  void nameTheCodePageCannotHoldIsRefused();
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
@@ -491,6 +494,38 @@ void Form1Test::saveOfUnencodableTextIsReported() {
   QVERIFY(seen[0].text.endsWith(u'.'));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
   QCOMPARE(form_->Job().CurrentPath(), opened);
+}
+
+void Form1Test::nameTheCodePageCannotHoldIsRefused_data() {
+  QTest::addColumn<bool>("save");
+  QTest::newRow("open") << false;
+  QTest::newRow("save") << true;
+}
+
+// A Korean name on a Chinese or Western Windows: the file exists, or is to
+// be written, but its name has no form in the code page the logic uses.
+void Form1Test::nameTheCodePageCannotHoldIsRefused() {
+  if (LocalCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
+  QFETCH(bool, save);
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const QString name = Local(dir_->Path("")) + QString::fromUtf8("\uD55C\uAE00_JK.XML");
+  if (!save) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(MakeDeclaration({})));
+  }
+  const std::string before = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen = save ? Save(name) : Open({name});
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot use file name ") + name + QStringLiteral(": ")),
+           qPrintable(seen[0].text));
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(dir_->Names(), names);
+  QCOMPARE(form_->Job().CurrentPath(), opened);
+  QCOMPARE(form_->Job().OpenCount(), 1);
 }
 
 void Form1Test::cancelChangesNothing_data() {
