@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <cstdio>
 #include <iterator>
 
 #include "app/window_entry.h"
@@ -40,7 +39,8 @@ int RunWindow(int argc, char** argv) {
   QLibrary library(ProgramFolder() + QStringLiteral("/" TESSARINE_WINDOW_LIBRARY));
   const auto run = reinterpret_cast<tessarine::RunWindowFunction>(library.resolve(tessarine::kRunWindowSymbol));
   if (run == nullptr) {
-    std::fprintf(stderr, "tessarine: cannot open the main window: %s\n", qUtf8Printable(library.errorString()));
+    tessarine::WriteConsoleText(
+        stderr, "tessarine: cannot open the main window: " + library.errorString().toStdString() + "\n");
     return 1;
   }
   return run(&argc, argv);
