@@ -4,8 +4,6 @@
 
 #ifdef TESSARINE_HAVE_ISAL
 #include <isa-l/crc.h>
-#elif defined(TESSARINE_HAVE_ZLIB)
-#include <zlib.h>
 #endif
 
 namespace tessarine {
@@ -23,8 +21,6 @@ std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes) {
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
 #ifdef TESSARINE_HAVE_ISAL
   return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-#elif defined(TESSARINE_HAVE_ZLIB)
-  return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 #else
   return TableCrc32(crc, bytes);
 #endif

@@ -23,8 +23,7 @@ constexpr CrcTable MakeCrcTable() {
 }
 
 // The CRC of `bytes` continued from `crc`, the CRC of what came before them
-// (0 for nothing). Uses ISA-L's vectorised CRC where the build found it, else
-// zlib's.
+// (0 for nothing). Uses ISA-L's vectorised CRC where the build found it.
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 
 // The same value one byte at a time through MakeCrcTable's table: the
