@@ -1,12 +1,9 @@
 #include "app/editor/gbk_table.h"
 
-#include <QStringDecoder>
 #include <array>
 #include <cstdint>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "merge/gbk_text.h"
 
 namespace tessarine {
 namespace {
@@ -16,30 +13,6 @@ constexpr int kFirstLead = 0x81;
 constexpr int kLeadCount = 0xFE - kFirstLead + 1;
 
 bool IsPrivateUse(char16_t code) { return code >= 0xE000 && code <= 0xF8FF; }
-
-// Decodes the bytes of one character as GBK. Qt has GBK through ICU; Qt for
-// Windows is built without ICU, and there the system's code page 936, which
-// is GBK, decodes instead.
-class GbkDecoder {
- public:
-  // 0 when the bytes are not one character.
-  char16_t Decode(QByteArrayView bytes) {
-#ifdef Q_OS_WIN
-    wchar_t units[2];
-    const int count = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes.data(),
-                                          static_cast<int>(bytes.size()), units, 2);
-    const QString text = QString::fromWCharArray(units, count);
-#else
-    const QString text = decoder_.decode(bytes);
-#endif
-    return text.size() == 1 && text[0].unicode() != kReplacement ? text[0].unicode() : 0;
-  }
-
-#ifndef Q_OS_WIN
- private:
-  QStringDecoder decoder_{"GBK", QStringConverter::Flag::Stateless};
-#endif
-};
 
 // Both directions of the codec, taken once from Qt's GBK decoder so that
 // display and typing agree with each other for every byte pair.
@@ -63,7 +36,10 @@ class GbkTable {
  private:
   GbkTable() : pairs_(kLeadCount * 256), encoded_(0x10000) {
     GbkDecoder gbk;
-    const auto decode = [&gbk](QByteArrayView bytes) { return gbk.Decode(bytes); };
+    const auto decode = [&gbk](QByteArrayView bytes) -> char16_t {
+      const QString text = gbk.Decode(bytes);
+      return text.size() == 1 && text[0].unicode() != kReplacement ? text[0].unicode() : 0;
+    };
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
       const char single = static_cast<char>(byte);
       const char16_t code = decode(QByteArrayView(&single, 1));

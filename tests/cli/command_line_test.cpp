@@ -119,7 +119,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(a + ": " + std::string(kAlreadyMerged)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(kAlreadyMerged)), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDupli
   const std::string a = Write("a.xml", {.records = {"1", "2"}});
   const std::string b = Write("b.xml", {.records = {"2", "3"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string warning = b + ": " + SomeRecordsAlreadyMerged(1);
+  const std::string warning = b + ": " + testing::AsRedirected(SomeRecordsAlreadyMerged(1));
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
@@ -202,8 +202,8 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
   EXPECT_EQ(check.status, 1);
   QJsonParseError error;
-  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.out), &error);
-  ASSERT_EQ(error.error, QJsonParseError::NoError) << check.out;
+  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
   ASSERT_EQ(json.array().size(), 2);
   const QJsonObject first = json.array()[0].toObject();
   EXPECT_EQ(first["file"].toString(), Q(dup));

@@ -33,9 +33,10 @@ Outcome Tessarine(const QStringList& arguments, const QString& standardOutput,
   process.setProcessEnvironment(environment);
   process.start(TESSARINE_PROGRAM, arguments);
   process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) return {-1, "", "did not finish"};
-  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed"};
-  return {process.exitCode(), Shown(process.readAllStandardOutput()), Shown(process.readAllStandardError())};
+  if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
+  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};
+  const QByteArray out = process.readAllStandardOutput();
+  return {process.exitCode(), Shown(out), Shown(process.readAllStandardError()), out.toStdString()};
 }
 
 }  // namespace tessarine::testing
