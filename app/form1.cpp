@@ -8,18 +8,19 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QStyle>
 #include <QUrl>
 #include <string>
 #include <vector>
 
 #include "app/editor/gbk_memo.h"
+#include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "crc/companion.h"
 #include "crc/save.h"
 #include "merge/file_io.h"
+#include "merge/local_path.h"
 #include "merge/merge_job.h"
 
 namespace tessarine {
@@ -56,11 +57,9 @@ class MemoEditor final : public EditorText {
 };
 
 std::string UsageText() {
-  QStringEncoder gbk("GBK");
   std::string text;
   for (const char* line : kUsage) {
-    const QByteArray bytes = gbk.encode(QString::fromUtf8(line));
-    text.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    text += EncodeGbk(QString::fromUtf8(line)).bytes;
     text += "\r\n";
   }
   return text;
@@ -68,9 +67,15 @@ std::string UsageText() {
 
 QFont FormFont() {
   QFont font;
-  // The first family is what the layout was drawn with; where it is missing,
-  // the second still has every Chinese character.
+  // The first family is what the layout was drawn with; where it has no
+  // glyph for a character, the next ones have every Chinese character: the
+  // system's Chinese UI fonts on Windows.
+#ifdef Q_OS_WIN
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft YaHei UI"),
+                    QStringLiteral("SimSun")});
+#else
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei")});
+#endif
   font.setPixelSize(11);
   return font;
 }
@@ -98,8 +103,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
   button->setGeometry(geometry);
   return button;
 }
-
-std::string LocalPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
 // The local files among dropped URLs, in their order.
 QStringList LocalFiles(const QMimeData* mime) {
@@ -175,6 +178,8 @@ void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
 bool TForm1::OpenDialog1CanClose(const QStringList& files) {
   bool taken = false;
+  // A name the code page cannot hold refuses the whole choice before
+  // anything is opened.
   ReportingErrors([&] {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));

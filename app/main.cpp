@@ -4,12 +4,12 @@
 #include <QtGlobal>
 
 #include "cli/command_line.h"
+#include "cli/console.h"
 
 #ifdef TESSARINE_WITH_WINDOW
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <cstdio>
 #include <iterator>
 
 #include "app/window_entry.h"
@@ -39,7 +39,8 @@ int RunWindow(int argc, char** argv) {
   QLibrary library(ProgramFolder() + QStringLiteral("/" TESSARINE_WINDOW_LIBRARY));
   const auto run = reinterpret_cast<tessarine::RunWindowFunction>(library.resolve(tessarine::kRunWindowSymbol));
   if (run == nullptr) {
-    std::fprintf(stderr, "tessarine: cannot open the main window: %s\n", qUtf8Printable(library.errorString()));
+    tessarine::WriteConsoleText(
+        stderr, "tessarine: cannot open the main window: " + library.errorString().toStdString() + "\n");
     return 1;
   }
   return run(&argc, argv);
@@ -50,7 +51,10 @@ int RunWindow(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
-  if (argc <= 1) return RunWindow(argc, argv);
+  if (argc <= 1) {
+    tessarine::ReleaseOwnConsole();
+    return RunWindow(argc, argv);
+  }
 #endif
   return tessarine::RunCommandLine(argc, argv);
 }

@@ -1,13 +1,15 @@
 #include "cli/check.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <cstdio>
 #include <optional>
 
+#include "cli/console.h"
 #include "crc/companion.h"
 #include "merge/declaration_scan.h"
 #include "merge/file_io.h"
+#include "merge/gbk_text.h"
+#include "merge/local_path.h"
 #include "merge/readers.h"
 #include "merge/records.h"
 #include "merge/text.h"
@@ -123,8 +125,7 @@ Report Examine(const std::string& file) {
 
 // Keys are GBK bytes; what is printed is UTF-8.
 std::string FromGbk(std::string_view bytes) {
-  QStringDecoder decoder("GBK");
-  return QString(decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))).toStdString();
+  return GbkDecoder().Decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))).toStdString();
 }
 
 std::string Where(const FoundRecord& record) {
@@ -132,7 +133,7 @@ std::string Where(const FoundRecord& record) {
 }
 
 std::string AsText(const Report& report) {
-  std::string text = report.file + (report.Passed() ? ": OK\n" : ": FAILED\n");
+  std::string text = ShownPath(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
   if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
   text += report.fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + report.fault + "\n";
   text += "  keys: taxpayer \"" + FromGbk(report.entry.taxpayer) + "\", schema \"" + FromGbk(report.entry.schema) +
@@ -150,8 +151,8 @@ std::string AsText(const Report& report) {
     text += report.pairs.size() < report.duplicates ? ", ...)\n" : ")\n";
   }
   switch (report.companion) {
-    case CompanionState::kOk: return text + "  companion: OK (" + report.companionPath + ")\n";
-    case CompanionState::kMissing: return text + "  companion: missing (" + report.companionPath + ")\n";
+    case CompanionState::kOk: return text + "  companion: OK (" + ShownPath(report.companionPath) + ")\n";
+    case CompanionState::kMissing: return text + "  companion: missing (" + ShownPath(report.companionPath) + ")\n";
     case CompanionState::kFailed: return text + "  companion: FAILED (" + report.companionDetail + ")\n";
   }
   return text;
@@ -207,23 +208,30 @@ std::string AsJson(const Report& report) {
   return json + "}}";
 }
 
-void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// The text report as the console shows it; JSON in UTF-8 always, as JSON is.
+void Print(std::string_view text, bool json) {
+  if (json) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    WriteConsoleText(stdout, text);
+  }
+}
 
 }  // namespace
 
 int CheckDeclarations(const std::vector<std::string>& files, bool json) {
   bool allPassed = true;
-  if (json) Print("[");
+  if (json) Print("[", json);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Report report = Examine(files[i]);
     allPassed = allPassed && report.Passed();
     if (json) {
-      Print((i == 0 ? "\n  " : ",\n  ") + AsJson(report));
+      Print((i == 0 ? "\n  " : ",\n  ") + AsJson(report), json);
     } else {
-      Print(AsText(report));
+      Print(AsText(report), json);
     }
   }
-  if (json) Print("\n]\n");
+  if (json) Print("\n]\n", json);
   return allPassed ? 0 : 1;
 }
 

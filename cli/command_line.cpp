@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -11,11 +10,13 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/console.h"
 #include "cli/console_services.h"
 #include "cli/streaming_merge.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "merge/file_io.h"
+#include "merge/local_path.h"
 
 namespace tessarine {
 
@@ -49,21 +50,26 @@ constexpr char kUsage[] =
     "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
     "2 a usage error.\n";
 
-void Print(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, text); }
 
 int UsageError(const QString& problem) {
   Print(stderr, "tessarine: " + problem.toStdString() + "\n\n" + kUsage);
   return kUsageError;
 }
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-std::vector<std::string> LocalPaths(const QStringList& paths) {
-  std::vector<std::string> local;
-  for (const QString& path : paths) local.push_back(LocalPath(path));
-  return local;
+// `paths` in the local code page, into `local`. A name the code page cannot
+// hold is reported; then nothing is to be opened or written.
+bool LocalPaths(const QStringList& paths, std::vector<std::string>& local) {
+  bool held = true;
+  for (const QString& path : paths) {
+    try {
+      local.push_back(LocalPath(path));
+    } catch (const FileError& e) {
+      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      held = false;
+    }
+  }
+  return held;
 }
 
 int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
@@ -90,7 +96,7 @@ int Crc(const std::vector<std::string>& files) {
   int status = kSuccess;
   for (const std::string& file : files) {
     try {
-      Print(stdout, CrcText(FileCrc32(file)) + "  " + file + "\n");
+      Print(stdout, CrcText(FileCrc32(file)) + "  " + ShownPath(file) + "\n");
     } catch (const FileError& e) {
       Print(stderr, std::string("tessarine: ") + e.what() + "\n");
       status = kFailure;
@@ -121,7 +127,7 @@ int Verify(const std::vector<std::string>& files) {
     } catch (const FileError& e) {
       mismatch = e.what();
     }
-    Print(stdout, file + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
+    Print(stdout, ShownPath(file) + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
     if (!mismatch.empty()) status = kFailure;
   }
   return status;
@@ -130,13 +136,14 @@ int Verify(const std::vector<std::string>& files) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+#ifdef SIGPIPE
   // A closed output pipe ends the program with an error status, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   // The system's reasons in the user's language, as QCoreApplication would
   // set it up.
   std::setlocale(LC_ALL, "");
-  QStringList commandLine;
-  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  const QStringList commandLine = CommandLineArguments(argc, argv);
 
   QCommandLineParser parser;
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -160,24 +167,27 @@ int RunCommandLine(int argc, char** argv) {
   QStringList arguments = parser.positionalArguments();
   if (arguments.isEmpty()) return UsageError("no command given");
   const QString command = arguments.takeFirst();
+  if (!QStringList{"merge", "crc", "verify", "check"}.contains(command)) {
+    return UsageError("unknown command " + command);
+  }
   if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
   if (command != "merge" && parser.isSet(noDuplicates)) return UsageError("--no-duplicates goes with merge only");
   if (command != "check" && parser.isSet(json)) return UsageError("--json goes with check only");
+  if (command == "merge" && !parser.isSet(output)) return UsageError("merge needs -o OUT");
   if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
-  const std::vector<std::string> files = LocalPaths(arguments);
+  // Every name, OUT first, before anything is opened or written.
+  std::vector<std::string> paths;
+  if (!LocalPaths(command == "merge" ? QStringList{parser.value(output)} + arguments : arguments, paths)) return kFailure;
   int status = kFailure;
   try {
     if (command == "merge") {
-      if (!parser.isSet(output)) return UsageError("merge needs -o OUT");
-      status = Merge(LocalPath(parser.value(output)), files, parser.isSet(noDuplicates));
+      status = Merge(paths.front(), std::vector<std::string>(paths.begin() + 1, paths.end()), parser.isSet(noDuplicates));
     } else if (command == "crc") {
-      status = Crc(files);
+      status = Crc(paths);
     } else if (command == "verify") {
-      status = Verify(files);
-    } else if (command == "check") {
-      status = CheckDeclarations(files, parser.isSet(json));
+      status = Verify(paths);
     } else {
-      return UsageError("unknown command " + command);
+      status = CheckDeclarations(paths, parser.isSet(json));
     }
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");

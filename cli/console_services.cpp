@@ -1,7 +1,9 @@
 #include "cli/console_services.h"
 
+#include "cli/console.h"
 #include "merge/byte_buffer.h"
 #include "merge/file_io.h"
+#include "merge/local_path.h"
 
 namespace tessarine {
 
@@ -16,7 +18,7 @@ void ConsoleEditor::Save(const std::string& path) { WriteWholeFile(path, text_);
 
 void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
                                 std::string_view reason) {
-  std::string line(path);
+  std::string line = ShownPath(path);
   if (!line.empty()) line += ": ";
   line += text;
   if (!reason.empty()) {
@@ -25,7 +27,7 @@ void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
     line += ")";
   }
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stream_);
+  WriteConsoleText(stream_, line);
   std::fflush(stream_);
 }
 

@@ -21,7 +21,7 @@ class ConsoleEditor : public EditorText {
   std::string text_;
 };
 
-// Writes "PATH: TEXT (REASON)" lines to `stream`, UTF-8.
+// Writes "PATH: TEXT (REASON)" lines to `stream`, as WriteConsoleText does.
 class ConsoleMessages : public MessageSink {
  public:
   explicit ConsoleMessages(std::FILE* stream) : stream_(stream) {}

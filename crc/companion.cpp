@@ -1,5 +1,6 @@
 #include "crc/companion.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -26,8 +27,6 @@ std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string
   return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 // The keys of a text read in pieces are settled once the first occurrence of
@@ -53,12 +52,19 @@ class CompanionEntryBuilder::KeyMarkerScan {
   std::size_t scanned_ = 0;
 };
 
-std::string CompanionPath(std::string_view savedPath) {
-  const std::size_t slash = savedPath.rfind('/');
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  std::size_t keep = savedPath.size() - nameStart > 6 ? savedPath.size() - 6 : nameStart;
-  while (keep > nameStart && IsUtf8Continuation(savedPath[keep])) --keep;
-  std::string path(savedPath.substr(0, keep));
+std::string CompanionPath(std::string_view savedPath, const PathRules& rules) {
+  // Walked from the start: in a double-byte code page a trail byte can look
+  // like a lead byte or like a backslash, so neither characters nor
+  // separators can be told from the end.
+  const std::size_t cut = savedPath.size() > 6 ? savedPath.size() - 6 : 0;
+  std::size_t nameStart = 0;
+  std::size_t keep = 0;
+  for (std::size_t at = 0; at < savedPath.size(); at += rules.CharacterLength(savedPath.substr(at))) {
+    if (at <= cut) keep = at;
+    if (rules.IsSeparator(savedPath[at])) nameStart = at + 1;
+  }
+  // A name of six bytes or fewer gives way whole; the folder stays.
+  std::string path(savedPath.substr(0, std::max(keep, nameStart)));
   path += "CRC.XML";
   return path;
 }
@@ -119,12 +125,12 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
     difference += what;
   };
   if (value("FILE NAME") != entry.fileName) {
-    add("name differs: " + companionPath + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
+    add("name differs: " + ShownPath(companionPath) + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
   }
   if (value("CRCVALUE") != entry.crcText) {
-    add("CRC differs: " + companionPath + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
+    add("CRC differs: " + ShownPath(companionPath) + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
   }
-  if (difference.empty()) add("companion " + companionPath + " is not in the form the companion step writes");
+  if (difference.empty()) add("companion " + ShownPath(companionPath) + " is not in the form the companion step writes");
   return difference;
 }
 

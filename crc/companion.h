@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "merge/local_path.h"
 #include "merge/readers.h"
 #include "merge/services.h"
 
@@ -14,8 +15,9 @@ namespace tessarine {
 
 // The saved path with the last six bytes of its file name replaced by
 // "CRC.XML": "X_JK.XML" gives "X_CRC.XML". The cut never reaches into the
-// folder and never splits a multi-byte (UTF-8) character.
-std::string CompanionPath(std::string_view savedPath);
+// folder and never splits a character of the local code page: it moves back
+// to the character's first byte.
+std::string CompanionPath(std::string_view savedPath, const PathRules& rules = PathRules::System());
 
 // The declaration's file name, from its untrimmed keys: schema name, period,
 // "_", taxpayer number, "_JK.XML".

@@ -10,10 +10,23 @@
 
 using namespace tessarine;
 
+namespace {
+
+// Windows with the ANSI code page 936.
+PathRules GbkRules() {
+  PathRules rules{PathRules::Characters::kDoubleByte, {}, "/\\"};
+  for (unsigned byte = 0x81; byte <= 0xFE; ++byte) rules.leadBytes.set(byte);
+  return rules;
+}
+const PathRules kGbk = GbkRules();
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view saved(reinterpret_cast<const char*>(data), size);
   const std::string companion = CompanionPath(saved);
   fuzz::ExpectSame("CompanionPath", companion, reference::CompanionPath(saved));
+  fuzz::ExpectSame("CompanionPath in GBK", CompanionPath(saved, kGbk), reference::GbkCompanionPath(saved));
 
   constexpr std::string_view kSuffix = "CRC.XML";
   const std::size_t slash = saved.rfind('/');

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "merge/byte_buffer.h"
+#include "merge/local_path.h"
 
 #ifdef Q_OS_UNIX
 #include "merge/mapped_window.h"
@@ -22,7 +23,7 @@ QString ToQtPath(const std::string& path) {
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& path, const QString& reason) {
-  throw FileError(std::string(what) + " " + path + ": " + reason.toStdString());
+  throw FileError(std::string(what) + " " + ShownPath(path) + ": " + reason.toStdString());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "merge/byte_buffer.h"
 #include "merge/file_io.h"
+#include "merge/local_path.h"
 #include "merge/messages.h"
 
 namespace tessarine {
@@ -129,7 +130,7 @@ std::string JoinLines(std::string_view bytes) {
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
   std::string text = ConvertLineBreaks(ReadWholeFile(path));
   if (text.size() > capacity) {
-    throw FileError("Text exceeds memo capacity: " + path);
+    throw FileError("Text exceeds memo capacity: " + ShownPath(path));
   }
   return text;
 }

@@ -1,8 +1,9 @@
 #include "app/editor/gbk_table.h"
 
-#include <QStringDecoder>
 #include <array>
 #include <cstdint>
+
+#include "merge/gbk_text.h"
 
 namespace tessarine {
 namespace {
@@ -34,9 +35,9 @@ class GbkTable {
 
  private:
   GbkTable() : pairs_(kLeadCount * 256), encoded_(0x10000) {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    const auto decode = [&decoder](QByteArrayView bytes) -> char16_t {
-      const QString text = decoder.decode(bytes);
+    GbkDecoder gbk;
+    const auto decode = [&gbk](QByteArrayView bytes) -> char16_t {
+      const QString text = gbk.Decode(bytes);
       return text.size() == 1 && text[0].unicode() != kReplacement ? text[0].unicode() : 0;
     };
     for (int byte = 0x80; byte <= 0xFF; ++byte) {

@@ -1,12 +1,16 @@
 // The `tessarine` program run as a user runs it, without a display.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <map>
 
 #include "crc/crc32.h"
+#include "merge/file_io.h"
+#include "merge/local_path.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"
 #include "tests/support/fixtures.h"
@@ -17,7 +21,7 @@ namespace {
 using testing::Outcome;
 using testing::Tessarine;
 
-QString Q(const std::string& path) { return QString::fromStdString(path); }
+QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -62,8 +66,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(c + ": " + std::string(kOtherPeriod)), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(missing + ": " + std::string(kNoFileOpened)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(kOtherPeriod)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(kNoFileOpened)), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -84,6 +88,9 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
 }
 
 TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, "/dev/full");
   EXPECT_EQ(crc.status, 1);
   EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
@@ -112,7 +119,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(a + ": " + std::string(kAlreadyMerged)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(kAlreadyMerged)), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -120,7 +127,7 @@ TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDupli
   const std::string a = Write("a.xml", {.records = {"1", "2"}});
   const std::string b = Write("b.xml", {.records = {"2", "3"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string warning = b + ": " + SomeRecordsAlreadyMerged(1);
+  const std::string warning = b + ": " + testing::AsRedirected(SomeRecordsAlreadyMerged(1));
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
@@ -195,8 +202,8 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
   EXPECT_EQ(check.status, 1);
   QJsonParseError error;
-  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.out), &error);
-  ASSERT_EQ(error.error, QJsonParseError::NoError) << check.out;
+  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
   ASSERT_EQ(json.array().size(), 2);
   const QJsonObject first = json.array()[0].toObject();
   EXPECT_EQ(first["file"].toString(), Q(dup));
@@ -212,6 +219,47 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["repeat"].toObject()["line"].toInt(), 9);
   EXPECT_EQ(first["companion"].toObject()["status"].toString(), "missing");
   EXPECT_TRUE(json.array()[1].toObject()["error"].toString().startsWith("Cannot open file"));
+}
+
+// Chinese names, with a companion name cut through a two-byte character
+// where the code page holds them, and refused, naming them, where it does not.
+TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
+  const std::string folder = ShownPath(dir.Path(""));
+  const QString out = QString::fromStdString(folder + "申报表s.x");
+  const QString first = QString::fromStdString(folder + "一月.xml");
+  const QString second = QString::fromStdString(folder + "二月.xml");
+  // Where the cut falls inside 报, it moves back to the character's start.
+  const std::map<std::string, std::string> companions = {{"UTF-8", "申报CRC.XML"}, {"code page 936", "申CRC.XML"}};
+  const auto companion = companions.find(LocalCodePageName());
+  if (companion == companions.end()) {
+    const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
+    EXPECT_EQ(merge.status, 1);
+    EXPECT_NE(merge.err.find(testing::AsRedirected("Cannot use file name " + out.toStdString() + ": " +
+                                                   LocalCodePageName() + " has no character \"申\"")),
+              std::string::npos)
+        << merge.err;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << "nothing written";
+    return;
+  }
+
+  testing::DeclarationFields secondFields;
+  secondFields.records = {"3"};
+  WriteWholeFile(LocalPath(first), testing::MakeDeclaration({}));
+  WriteWholeFile(LocalPath(second), testing::MakeDeclaration(secondFields));
+  const Outcome merge = Tessarine({"merge", "-o", out, first, second});
+  ASSERT_EQ(merge.status, 0) << merge.err;
+  const std::string merged = testing::ReadBytes(LocalPath(out));
+  EXPECT_NE(merged.find("RECORDCOUNT=\"3\" CJLX="), std::string::npos);
+  const std::string companionPath = LocalPath(QString::fromStdString(folder + companion->second));
+  EXPECT_EQ(testing::ReadBytes(companionPath),
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<CRC>\r\n<FILE NAME=\"HGJKS201901_123456789012345_JK.XML\" CRCVALUE=\"" +
+                CrcText(Crc32(0, merged)) + "\"/></CRC>\r\n");
+
+  const Outcome verify = Tessarine({"verify", out});
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_EQ(verify.out, out.toStdString() + ": OK\n");
+  const Outcome crc = Tessarine({"crc", out});
+  EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
 
 TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {

@@ -4,6 +4,20 @@
 
 namespace tessarine::testing {
 
+namespace {
+
+// The program's output as its reader sees it. On Windows the program writes
+// to a pipe in the ANSI code page, with CR LF line ends.
+std::string Shown(const QByteArray& output) {
+#ifdef _WIN32
+  return QString::fromLocal8Bit(output).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString();
+#else
+  return output.toStdString();
+#endif
+}
+
+}  // namespace
+
 QProcessEnvironment NoDisplayEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
@@ -19,10 +33,10 @@ Outcome Tessarine(const QStringList& arguments, const QString& standardOutput,
   process.setProcessEnvironment(environment);
   process.start(TESSARINE_PROGRAM, arguments);
   process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) return {-1, "", "did not finish"};
-  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed"};
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
+  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};
+  const QByteArray out = process.readAllStandardOutput();
+  return {process.exitCode(), Shown(out), Shown(process.readAllStandardError()), out.toStdString()};
 }
 
 }  // namespace tessarine::testing

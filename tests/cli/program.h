@@ -14,7 +14,8 @@ QProcessEnvironment NoDisplayEnvironment();
 
 struct Outcome {
   int status;  // the exit status; -1: did not finish, -2: crashed
-  std::string out, err;
+  std::string out, err;  // as their reader sees them: UTF-8, lines ended by LF
+  std::string outBytes;  // standard output as written (JSON is UTF-8 anywhere)
 };
 
 // Runs the program with `arguments` to its end. Its standard output goes to

@@ -2,6 +2,7 @@
 // the window from its library beside the program.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -85,16 +86,24 @@ TEST(ProgramStart, WithoutArgumentsTheWindowRunsFromItsLibraryBesideTheProgram) 
 
 TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
   testing::ScratchDir dir;
-  const QString alone = Q(dir.Path("tessarine"));
+  const QString alone = Q(dir.Path(QFileInfo(TESSARINE_PROGRAM).fileName().toStdString()));
   ASSERT_TRUE(QFile::copy(TESSARINE_PROGRAM, alone));
   QProcess program;
-  program.setProcessEnvironment(testing::NoDisplayEnvironment());
+  QProcessEnvironment environment = testing::NoDisplayEnvironment();
+#ifdef _WIN32
+  // Qt's DLLs stay where the program was built, found through the PATH;
+  // only the window's, which the program looks for beside itself, is gone.
+  environment.insert("PATH", QFileInfo(TESSARINE_PROGRAM).absolutePath() + ";" + environment.value("PATH"));
+#endif
+  program.setProcessEnvironment(environment);
   program.start(alone, {});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 1);
   const std::string err = program.readAllStandardError().toStdString();
   EXPECT_NE(err.find("tessarine: cannot open the main window: "), std::string::npos) << err;
-  EXPECT_NE(err.find(dir.Path(TESSARINE_WINDOW_LIBRARY)), std::string::npos) << err;
+  // Named as the system names it: with backslashes on Windows.
+  const QString missing = QDir::toNativeSeparators(Q(dir.Path(TESSARINE_WINDOW_LIBRARY)));
+  EXPECT_NE(err.find(missing.toStdString()), std::string::npos) << err;
 }
 #endif
 

@@ -116,7 +116,7 @@ TEST(StreamingMerge, UnreadableFirstFileIsRefusedWithTheReadErrorAndTheNextBecom
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(messages.shown[0].error);
   EXPECT_EQ(messages.shown[0].path, missing);
-  EXPECT_EQ(messages.shown[0].text, "Cannot open file " + missing + ": No such file or directory");
+  EXPECT_EQ(messages.shown[0].text, "Cannot open file " + missing + ": " + testing::MissingFileReason());
   merge.Write(dir.Path("out_JK.XML"));
   EXPECT_EQ(testing::ReadBytes(dir.Path("out_JK.XML")), MakeDeclaration({}));
 }

@@ -45,10 +45,14 @@ TEST(WriteWholeFile, ReplacesTheFileWithExactlyTheBytes) {
 }
 
 TEST(WriteWholeFile, WriteFailingPartWayLeavesTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a file a program writes";
+#else
   ScratchDir dir;
   const std::string target = dir.Write("out_JK.XML", kOldBytes);
   testing::FileSizeLimit limit(4096);
   ExpectFailedWriteChangesNothing(dir, target, "File too large");
+#endif
 }
 
 TEST(WriteWholeFile, FullDiskLeavesTheOldFile) {
@@ -69,10 +73,13 @@ TEST(WriteWholeFile, PathThatIsAFolderOrInAMissingFolderFails) {
   ScratchDir dir;
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.Path("folder"))));
   ExpectFailedWriteChangesNothing(dir, dir.Path("folder"), "refers to a directory");
-  ExpectFailedWriteChangesNothing(dir, dir.Path("missing/out_JK.XML"), "No such file or directory");
+  ExpectFailedWriteChangesNothing(dir, dir.Path("missing/out_JK.XML"), testing::MissingFolderReason());
 }
 
 TEST(ReadWholeFile, ReadsToTheEndWhateverSizeTheFileReports) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /proc";
+#endif
   // Files under /proc report a size of 0 and still have content.
   EXPECT_NE(ReadWholeFile("/proc/self/status").find("Name:"), std::string::npos);
 }

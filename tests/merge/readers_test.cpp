@@ -89,7 +89,8 @@ TEST(Readers, ReadFileShowsItsMessageAndGivesNothing) {
   EXPECT_FALSE(messages.shown[0].error);
   EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
   EXPECT_EQ(messages.shown[0].path, missing);
-  EXPECT_NE(messages.shown[0].reason.find("No such file"), std::string::npos) << messages.shown[0].reason;
+  EXPECT_NE(messages.shown[0].reason.find(testing::MissingFileReason()), std::string::npos)
+      << messages.shown[0].reason;
 }
 
 }  // namespace

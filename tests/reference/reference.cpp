@@ -1,5 +1,8 @@
 #include "tests/reference/reference.h"
 
+#include <utility>
+#include <vector>
+
 namespace tessarine::reference {
 
 namespace {
@@ -208,6 +211,27 @@ std::string CompanionPath(std::string_view savedPath) {
   if (length - nameStart > 6) {
     cut = length - 6;
     while (cut > nameStart && ByteAt(savedPath, cut) >= 0x80 && ByteAt(savedPath, cut) <= 0xBF) --cut;
+  }
+  return Substring(savedPath, 1, cut) + "CRC.XML";
+}
+
+std::string GbkCompanionPath(std::string_view savedPath) {
+  // The path as characters, each a 0-based start and a length.
+  std::vector<std::pair<Position, Position>> characters;
+  for (Position i = 0; i < Length(savedPath); i += characters.back().second) {
+    const bool lead = ByteAt(savedPath, i) >= 0x81 && ByteAt(savedPath, i) <= 0xFE && i + 1 < Length(savedPath);
+    characters.push_back({i, lead ? 2 : 1});
+  }
+  Position nameStart = 0;
+  for (const auto& [start, length] : characters) {
+    const unsigned char byte = ByteAt(savedPath, start);
+    if (length == 1 && (byte == '/' || byte == '\\')) nameStart = start + 1;
+  }
+  Position cut = nameStart;
+  if (Length(savedPath) - nameStart > 6) {
+    for (const auto& [start, length] : characters) {
+      if (start <= Length(savedPath) - 6) cut = start;
+    }
   }
   return Substring(savedPath, 1, cut) + "CRC.XML";
 }

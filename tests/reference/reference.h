@@ -41,6 +41,9 @@ std::vector<std::string> NormalisedRecords(std::string_view text);
 bool IsDeclaration(std::string_view text);
 
 std::string CompanionPath(std::string_view savedPath);
+// The same for a Windows path in GBK (code page 936): a byte 0x81..0xFE and
+// the byte after it are one character; "/" and a backslash separate folders.
+std::string GbkCompanionPath(std::string_view savedPath);
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 
 // What one open did. `message` is empty when the file was taken, or holds

@@ -1,8 +1,12 @@
 #include "tests/support/faults.h"
 
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 namespace tessarine::testing {
+
+#ifndef _WIN32
 
 FileSizeLimit::FileSizeLimit(std::size_t bytes) {
   getrlimit(RLIMIT_FSIZE, &saved_);
@@ -30,5 +34,13 @@ SmallFileSystem::~SmallFileSystem() {
 bool SmallFileSystem::MakeReadOnly() {
   return mounted_ && mount(nullptr, dir_.Path("").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
+
+#else
+
+SmallFileSystem::SmallFileSystem(std::size_t) {}
+SmallFileSystem::~SmallFileSystem() = default;
+bool SmallFileSystem::MakeReadOnly() { return false; }
+
+#endif
 
 }  // namespace tessarine::testing

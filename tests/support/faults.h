@@ -2,7 +2,9 @@
 // failure leaves behind.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstddef>
@@ -13,8 +15,10 @@
 
 namespace tessarine::testing {
 
+#ifndef _WIN32
 // While it lives, a write that would make any file larger than `bytes` fails
 // (EFBIG) after writing what fits: a device that fails after N bytes.
+// Windows has no such limit.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(std::size_t bytes);
@@ -26,10 +30,11 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*savedHandler_)(int) = nullptr;
 };
+#endif
 
 // A tmpfs of `bytes` mounted over a scratch folder: a full disk, or a
-// read-only file system after MakeReadOnly. Mounting needs root; where it
-// fails, Mounted() is false and the test should skip.
+// read-only file system after MakeReadOnly. Mounting needs root (and Linux);
+// where it fails, Mounted() is false and the test should skip.
 class SmallFileSystem {
  public:
   explicit SmallFileSystem(std::size_t bytes);

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "merge/file_io.h"
 
@@ -44,6 +49,19 @@ std::vector<std::string> ScratchDir::Names() const {
 }
 
 std::string ReadBytes(const std::string& path) { return ReadWholeFile(path); }
+
+#ifdef _WIN32
+std::string MissingFileReason() { return qt_error_string(ERROR_FILE_NOT_FOUND).toStdString(); }
+std::string MissingFolderReason() { return qt_error_string(ERROR_PATH_NOT_FOUND).toStdString(); }
+std::string AsRedirected(std::string_view text) {
+  return QString::fromLocal8Bit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLocal8Bit())
+      .toStdString();
+}
+#else
+std::string MissingFileReason() { return qt_error_string(ENOENT).toStdString(); }
+std::string MissingFolderReason() { return MissingFileReason(); }
+std::string AsRedirected(std::string_view text) { return std::string(text); }
+#endif
 
 void RecordingMessages::ShowError(std::string_view text, std::string_view path,
                                   std::string_view reason) {

@@ -39,6 +39,17 @@ class ScratchDir {
 
 std::string ReadBytes(const std::string& path);
 
+// The system's reason, as file errors carry it, for a file that does not
+// exist and for a path in a folder that does not exist. Linux gives
+// strerror's text for both; Windows has a message of its own for each.
+std::string MissingFileReason();
+std::string MissingFolderReason();
+
+// A fixed message text (UTF-8) as a reader of the command line's redirected
+// output sees it: on Windows the output is in the ANSI code page, which may
+// lack the text's Chinese characters ("?" in their place).
+std::string AsRedirected(std::string_view text);
+
 struct ShownMessage {
   bool error;
   std::string text;

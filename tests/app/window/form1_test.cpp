@@ -17,9 +17,11 @@
 
 #include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
+#include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
+#include "merge/local_path.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
 
@@ -107,6 +109,8 @@ class Form1Test : public QObject {
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
   void saveOfUnencodableTextIsReported();
+  void nameTheCodePageCannotHoldIsRefused_data();
+  void nameTheCodePageCannotHoldIsRefused();
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
@@ -204,7 +208,11 @@ void Form1Test::windowFrame() {
   QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348));
   QCOMPARE(form_->backgroundRole(), QPalette::Button);
   QVERIFY(form_->autoFillBackground());
+#ifdef Q_OS_WIN
+  QVERIFY(form_->font().families().contains(QStringLiteral("Microsoft YaHei UI")));
+#else
   QVERIFY(form_->font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+#endif
   QCOMPARE(form_->font().families().constFirst(), QStringLiteral("MS Sans Serif"));
   QCOMPARE(form_->font().pixelSize(), 11);
   QCOMPARE(form_->Job().OpenCount(), 0);
@@ -266,7 +274,10 @@ void Form1Test::startShowsUsage() {
       "1、如果不点击'保存XML文件'则所有修改不会保存\r\n"
       "2、在保存XML文件的同时一起保存对应的CRC文件。\r\n"
       "\r\n");
-  QCOMPARE(QByteArray::fromStdString(MemoBytes()), QStringEncoder("GBK").encode(usage));
+  const EncodedText gbk = EncodeGbk(usage);
+  QVERIFY(gbk.foreign.empty());
+  QCOMPARE(QByteArray::fromStdString(MemoBytes()), QByteArray::fromStdString(gbk.bytes));
+  QVERIFY(MemoBytes().starts_with("\xB2\xD9\xD7\xF7\xB2\xBD\xD6\xE8\xA3\xBA\r\n"));  // 操作步骤：
 }
 
 void Form1Test::closeClosesTheWindow() {
@@ -411,9 +422,11 @@ void Form1Test::missingFirstFileIsReported() {
   const std::vector<SeenBox> seen = Open({missing});
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
   QVERIFY(seen[0].text.contains(missing));
-  // The system's reason, in Qt's Chinese, and the report's full stop.
+  // The system's reason (in Qt's Chinese where Qt words it), and the
+  // report's full stop, its own or one added.
+  const QString reason = QString::fromStdString(testing::MissingFileReason());
   QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot open file ")) &&
-               seen[0].text.endsWith(QString::fromUtf8("此文件或目录不存在.")),
+               seen[0].text.endsWith(reason.endsWith(u'.') ? reason : reason + u'.'),
            qPrintable(seen[0].text));
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
@@ -481,6 +494,38 @@ void Form1Test::saveOfUnencodableTextIsReported() {
   QVERIFY(seen[0].text.endsWith(u'.'));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
   QCOMPARE(form_->Job().CurrentPath(), opened);
+}
+
+void Form1Test::nameTheCodePageCannotHoldIsRefused_data() {
+  QTest::addColumn<bool>("save");
+  QTest::newRow("open") << false;
+  QTest::newRow("save") << true;
+}
+
+// A Korean name on a Chinese or Western Windows: the file exists, or is to
+// be written, but its name has no form in the code page the logic uses.
+void Form1Test::nameTheCodePageCannotHoldIsRefused() {
+  if (LocalCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
+  QFETCH(bool, save);
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const QString name = Local(dir_->Path("")) + QString::fromUtf8("\uD55C\uAE00_JK.XML");
+  if (!save) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(MakeDeclaration({})));
+  }
+  const std::string before = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen = save ? Save(name) : Open({name});
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot use file name ") + name + QStringLiteral(": ")),
+           qPrintable(seen[0].text));
+  QCOMPARE(MemoBytes(), before);
+  QCOMPARE(dir_->Names(), names);
+  QCOMPARE(form_->Job().CurrentPath(), opened);
+  QCOMPARE(form_->Job().OpenCount(), 1);
 }
 
 void Form1Test::cancelChangesNothing_data() {

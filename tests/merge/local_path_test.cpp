@@ -1,0 +1,104 @@
+#include "merge/local_path.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <map>
+
+#include "merge/file_io.h"
+
+namespace tessarine {
+namespace {
+
+// Names and their bytes in each code page that holds them.
+struct NameCase {
+  const char* name;
+  std::map<std::string, std::string_view> bytes;  // by code page; none: it cannot hold the name
+};
+
+const NameCase kNames[] = {
+    {"C:/data/out_JK.XML",
+     {{"UTF-8", "C:/data/out_JK.XML"}, {"code page 936", "C:/data/out_JK.XML"}, {"code page 1252", "C:/data/out_JK.XML"}}},
+    {"合并结果_JK.XML",
+     {{"UTF-8", "\xE5\x90\x88\xE5\xB9\xB6\xE7\xBB\x93\xE6\x9E\x9C_JK.XML"},
+      {"code page 936", "\xBA\xCF\xB2\xA2\xBD\xE1\xB9\xFB_JK.XML"}}},
+    {"r\u00E9sum\u00E9.xml",
+     {{"UTF-8", "r\xC3\xA9sum\xC3\xA9.xml"}, {"code page 936", "r\xA8\xA6sum\xA8\xA6.xml"}, {"code page 1252", "r\xE9sum\xE9.xml"}}},
+    {"\uD55C\uAE00.xml", {{"UTF-8", "\xED\x95\x9C\xEA\xB8\x80.xml"}}},  // Hangul: not in GBK, not in 1252
+    {"a\U0001F600.xml", {{"UTF-8", "a\xF0\x9F\x98\x80.xml"}}},           // beyond the 16-bit range
+};
+
+TEST(LocalPath, IsTheNameInTheSystemsCodePageOrARefusalNamingIt) {
+  const std::string codePage = LocalCodePageName();
+  for (const NameCase& c : kNames) {
+    const QString name = QString::fromUtf8(c.name);
+    const auto expected = c.bytes.find(codePage);
+    if (expected != c.bytes.end()) {
+      EXPECT_EQ(LocalPath(name), expected->second) << c.name << " in " << codePage;
+      EXPECT_EQ(ShownPath(expected->second), c.name) << c.name << " in " << codePage;
+      continue;
+    }
+    try {
+      LocalPath(name);
+      ADD_FAILURE() << c.name << " taken in " << codePage;
+    } catch (const FileError& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(what.starts_with("Cannot use file name " + std::string(c.name) + ": " + codePage +
+                                   " has no character \""))
+          << what;
+    }
+  }
+}
+
+TEST(LocalPath, RefusalNamesTheFirstCharacterTheCodePageLacks) {
+  if (LocalCodePageName() == "UTF-8") GTEST_SKIP() << "UTF-8 holds every character";
+  try {
+    LocalPath(QString::fromUtf8("out\uD55C\uAE00.xml"));
+    FAIL() << "no refusal";
+  } catch (const FileError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(" has no character \"\uD55C\"")) << e.what();
+  }
+}
+
+TEST(PathRules, SystemRulesAreThoseOfTheSystemsCodePage) {
+  const PathRules& rules = PathRules::System();
+  const std::string codePage = LocalCodePageName();
+  if (codePage == "UTF-8") {
+    EXPECT_EQ(rules.characters, PathRules::Characters::kUtf8);
+  } else if (codePage == "code page 936") {
+    ASSERT_EQ(rules.characters, PathRules::Characters::kDoubleByte);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      EXPECT_EQ(rules.leadBytes[byte], byte >= 0x81 && byte <= 0xFE) << "byte " << byte;
+    }
+  } else {
+    EXPECT_EQ(rules.characters, PathRules::Characters::kSingleByte) << codePage;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(rules.separators, "/\\");
+#else
+  EXPECT_EQ(rules.separators, "/");
+#endif
+}
+
+TEST(PathRules, CharacterLengthFollowsTheCodePage) {
+  std::bitset<256> gbkLeads;
+  for (unsigned byte = 0x81; byte <= 0xFE; ++byte) gbkLeads.set(byte);
+  const PathRules gbk{PathRules::Characters::kDoubleByte, gbkLeads, "/\\"};
+  const PathRules utf8{PathRules::Characters::kUtf8, {}, "/"};
+  const PathRules single{PathRules::Characters::kSingleByte, {}, "/\\"};
+  struct Case {
+    const PathRules& rules;
+    std::string_view text;
+    std::size_t length;
+  } cases[] = {
+      {gbk, "\xB1\xED" "a", 2}, {gbk, "\x9C\x5C", 2}, {gbk, "\xB1", 1}, {gbk, "a\xB1", 1},
+      {utf8, "\xE5\x90\x88" "a", 3}, {utf8, "\x80\x80", 2}, {utf8, "ab", 1},
+      {single, "\xE9\xE9", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.rules.CharacterLength(c.text), c.length) << ::testing::PrintToString(std::string(c.text));
+  }
+}
+
+}  // namespace
+}  // namespace tessarine
