@@ -16,7 +16,7 @@ constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5u;
 
 std::uint64_t RotateLeft(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
-// Little-endian reads, as the specification fixes them.
+// Little-endian reads, as XXH64 defines them.
 std::uint64_t Read64(const unsigned char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
