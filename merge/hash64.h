@@ -1,6 +1,6 @@
-// A 64-bit hash for telling records apart: XXH64 (seed 0) as the xxHash
-// defines it, written here so that it needs no library. It
-// runs at several GB/s and mixes every input bit into every output bit.
+// A 64-bit hash for telling records apart: XXH64 (seed 0) as xxHash
+// defines it, written here so that it needs no library. It runs at several
+// GB/s and mixes every input bit into every output bit.
 #pragma once
 
 #include <cstddef>
