@@ -1,0 +1,67 @@
+// A file operation that failed, as data: what was being done, to which file
+// (its name as the system takes it) and why. Each front end words it in its
+// own language; what() gives the command line's English.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace tessarine {
+
+enum class FileOperation {
+  kOpen,     // "Cannot open file"
+  kRead,     // "Cannot read file"
+  kCreate,   // "Cannot create file"
+  kWrite,    // "Stream write error on"
+  kReplace,  // putting a written file in place of the old one
+  kLock,     // taking the lock of a declaration and its companion
+  kUseName,  // a name the system's code page cannot hold
+};
+
+enum class FileProblem {
+  kSystem,      // the system refused: `systemCode` says why
+  kNotRegular,  // a folder, FIFO, device or socket: `kind` says which
+  kTooLarge,    // more than `limit` bytes
+  kShrank,      // the file shrank while it was read
+  kChanged,     // the file changed between two reads of one merge
+  kNameNotHeld, // the code page has no character `detail` (UTF-8)
+  kInUse,       // another program holds the file open without sharing it
+};
+
+// What a file is that is not a regular file.
+enum class FileKind { kRegular, kFolder, kFifo, kDevice, kSocket, kOther };
+
+struct FileFault {
+  FileOperation operation = FileOperation::kOpen;
+  std::string path;  // the system's name: bytes on Linux, the ANSI code page on Windows
+  FileProblem problem = FileProblem::kSystem;
+  int systemCode = 0;  // errno, or GetLastError() on Windows
+  FileKind kind = FileKind::kRegular;
+  std::uint64_t limit = 0;
+  std::string detail;
+};
+
+// The system's own words for `systemCode`, in the user's language, UTF-8.
+std::string SystemReason(int systemCode);
+
+// `path` as UTF-8 text for people to read: undecodable bytes are shown as
+// \xHH, so that two different names never look the same.
+std::string ShownName(const std::string& path);
+
+// The English the command line prints for `fault`: "Cannot open file
+// PATH: REASON" and the like.
+std::string English(const FileFault& fault);
+
+class FileError : public std::exception {
+ public:
+  explicit FileError(FileFault fault);
+  const FileFault& Fault() const { return fault_; }
+  const char* what() const noexcept override { return english_.c_str(); }
+
+ private:
+  FileFault fault_;
+  std::string english_;
+};
+
+}  // namespace tessarine

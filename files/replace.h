@@ -1,0 +1,58 @@
+// Writing files so that nothing is ever half-written: each file is written
+// to a temporary file in its folder and put in place only when complete,
+// keeping the mode and group of the file it replaces where the system lets
+// it. A declaration and its CRC companion are one unit: both are put in place,
+// or neither, under a lock on the pair that other savers of it respect.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files/file_error.h"
+
+namespace tessarine {
+
+// One file replaced. Each step throws FileError; a replacement that is
+// destroyed before Commit leaves the old file as it was and no temporary file.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  void Write(std::string_view bytes);
+  // Makes the bytes durable and puts the file in place.
+  void Commit();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Replaces the file at `path` with `bytes` as FileReplacement does.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// A declaration written in pieces and its companion, put in place together.
+// The constructor prepares both temporary files, so a companion that cannot
+// be written (a name too long, a folder in its place) is known before the
+// declaration's bytes are. Commit writes the companion's bytes, makes both
+// durable, and under the pair's lock renames both into place, then makes the
+// folder durable. When anything fails, the old pair stays as it was.
+class PairReplacement {
+ public:
+  PairReplacement(const std::string& declarationPath, const std::string& companionPath);
+  ~PairReplacement();
+  PairReplacement(const PairReplacement&) = delete;
+  PairReplacement& operator=(const PairReplacement&) = delete;
+
+  void WriteDeclaration(std::string_view bytes);
+  void Commit(std::string_view companion);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessarine
