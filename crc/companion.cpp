@@ -6,6 +6,7 @@
 
 #include "crc/crc32.h"
 #include "merge/file_io.h"
+#include "merge/markers.h"
 #include "merge/messages.h"
 #include "merge/readers.h"
 #include "merge/text.h"
@@ -37,7 +38,6 @@ class CompanionEntryBuilder::KeyMarkerScan {
 
   // Looks for the missing markers in what `text` gained since the last call.
   void Scan(std::string_view text) {
-    constexpr std::size_t kLongestMarker = kTaxpayerMarkers.start.size();
     const std::size_t from = scanned_ > kLongestMarker ? scanned_ - kLongestMarker : 0;
     std::erase_if(pending_, [&](std::string_view marker) {
       return text.find(marker, from) != std::string_view::npos;
@@ -46,9 +46,7 @@ class CompanionEntryBuilder::KeyMarkerScan {
   }
 
  private:
-  std::vector<std::string_view> pending_ = {
-      kTaxpayerMarkers.start, kTaxpayerMarkers.end, kSchemaMarkers.start,
-      kSchemaMarkers.end,     kPeriodMarkers.start, kPeriodMarkers.end};
+  std::vector<std::string_view> pending_ = {kMarkerTexts.begin(), kMarkerTexts.begin() + 6};
   std::size_t scanned_ = 0;
 };
 

@@ -14,17 +14,10 @@ namespace tessarine {
 
 namespace {
 
-constexpr std::string_view kRecordMarker = "Record ";
-constexpr std::size_t kLongestMarker = kTaxpayerMarkers.start.size();
-
-constexpr std::array<std::string_view, kMarkerCount> kMarkerTexts = {
-    kTaxpayerMarkers.start, kTaxpayerMarkers.end, kSchemaMarkers.start, kSchemaMarkers.end,
-    kPeriodMarkers.start,   kPeriodMarkers.end,   "<Records>",          "</Records>",
-    "RECORDCOUNT=",         "CJLX="};
-
-constexpr std::array<Marker, 6> kKeyMarkers = {Marker::kTaxpayerStart, Marker::kTaxpayerEnd,
-                                               Marker::kSchemaStart,   Marker::kSchemaEnd,
-                                               Marker::kPeriodStart,   Marker::kPeriodEnd};
+// The key markers stand in the header: each is sought until it is found.
+constexpr std::array<Marker, 6> kKeyMarkerList = {Marker::kTaxpayerStart, Marker::kTaxpayerEnd,
+                                                  Marker::kSchemaStart,   Marker::kSchemaEnd,
+                                                  Marker::kPeriodStart,   Marker::kPeriodEnd};
 
 std::size_t Index(Marker marker) { return static_cast<std::size_t>(marker); }
 
@@ -54,8 +47,6 @@ void ForEachMarkerStart(std::string_view text, std::size_t end, Visit&& visit) {
 
 }  // namespace
 
-std::string_view MarkerText(Marker marker) { return kMarkerTexts[Index(marker)]; }
-
 std::uint64_t Countrecord(std::string_view text) {
   std::uint64_t n = 0;
   for (std::size_t at = text.find(kRecordMarker); at != std::string_view::npos;
@@ -67,7 +58,7 @@ std::uint64_t Countrecord(std::string_view text) {
 
 std::string DeclarationFault(const DeclarationSummary& summary) {
   const auto missing = [](Marker marker) { return "\"" + std::string(MarkerText(marker)) + "\" is missing"; };
-  for (Marker marker : kKeyMarkers) {
+  for (Marker marker : kKeyMarkerList) {
     if (!summary.First(marker)) return missing(marker);
   }
   const auto inOrder = [&](Marker first, Marker second) -> std::string {
@@ -138,9 +129,9 @@ void DeclarationScanner::Found(Marker marker, std::string_view text, std::size_t
 // the end marker says how many count.
 void DeclarationScanner::StartKeyCaptures() {
   for (std::size_t key = 0; key < 3; ++key) {
-    const KeyMarkers& markers = kAllKeyMarkers[key];
-    const std::optional<MarkerAt>& start = summary_.first[Index(kKeyMarkers[2 * key])];
-    const std::optional<MarkerAt>& end = summary_.first[Index(kKeyMarkers[2 * key + 1])];
+    const KeyMarkers& markers = kKeyMarkers[key];
+    const std::optional<MarkerAt>& start = summary_.First(markers.start);
+    const std::optional<MarkerAt>& end = summary_.First(markers.end);
     if (!start) continue;
     const std::uint64_t from = start->at + static_cast<std::uint64_t>(markers.offset);
     const std::uint64_t limit = !end ? std::numeric_limits<std::uint64_t>::max()
@@ -200,7 +191,7 @@ void DeclarationScanner::AtMarkerStart(std::string_view text, std::size_t i) {
 std::size_t DeclarationScanner::Take(std::string_view text, bool atEnd) {
   const std::size_t settled = atEnd ? text.size() : text.size() - std::min(text.size(), kLongestMarker - 1);
   // The key markers stand in the header: each is sought until it is found.
-  for (Marker marker : kKeyMarkers) {
+  for (Marker marker : kKeyMarkerList) {
     std::optional<MarkerAt>& first = summary_.first[Index(marker)];
     if (!first) first = Search(marker, text, 0, settled);
   }

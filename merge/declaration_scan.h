@@ -10,25 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "merge/markers.h"
 #include "merge/piece_carry.h"
 #include "merge/records.h"
 
 namespace tessarine {
-
-enum class Marker : std::size_t {
-  kTaxpayerStart,   // "TAXPAYER SWSBH="
-  kTaxpayerEnd,     // "\" NSRMC"
-  kSchemaStart,     // "SCHEMA NAME="
-  kSchemaEnd,       // "\" CHSNAME"
-  kPeriodStart,     // "\" SSSQ=\""
-  kPeriodEnd,       // "\" CRC="
-  kListOpen,        // "<Records>"
-  kListClose,       // "</Records>"
-  kCountAttribute,  // "RECORDCOUNT="
-  kCountFollower,   // "CJLX="
-};
-inline constexpr std::size_t kMarkerCount = 10;
-std::string_view MarkerText(Marker marker);
 
 // The number of "Record " markers (capital R, one space) in `text`.
 std::uint64_t Countrecord(std::string_view text);

@@ -1,18 +1,12 @@
 #include "merge/gbk_text.h"
 
+#include "merge/byte_rules.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
 namespace tessarine {
-
-#ifdef Q_OS_WIN
-namespace {
-
-bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-
-}  // namespace
-#endif
 
 QString GbkDecoder::Decode(QByteArrayView bytes) {
 #ifdef Q_OS_WIN
@@ -29,8 +23,8 @@ QString GbkDecoder::Decode(QByteArrayView bytes) {
       ++at;
       continue;
     }
-    const bool pair = lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size() &&
-                      IsTrailByte(static_cast<unsigned char>(bytes[at + 1]));
+    const bool pair = IsGbkLeadByte(lead) && at + 1 < bytes.size() &&
+                      IsGbkTrailByte(static_cast<unsigned char>(bytes[at + 1]));
     const qsizetype length = pair ? 2 : 1;
     wchar_t unit = 0;
     const bool decoded =

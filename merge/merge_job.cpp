@@ -11,8 +11,8 @@ namespace tessarine {
 
 namespace {
 
-constexpr std::string_view kRecordsOpen = "<Records>";
-constexpr std::string_view kRecordsClose = "</Records>";
+constexpr std::string_view kRecordsOpen = MarkerText(Marker::kListOpen);
+constexpr std::string_view kRecordsClose = MarkerText(Marker::kListClose);
 // The longest count attribute: "RECORDCOUNT=\"", 20 digits, "\" ".
 constexpr std::size_t kLongestAttribute = 35;
 

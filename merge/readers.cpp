@@ -4,78 +4,39 @@
 #include <cstring>
 
 #include "merge/byte_buffer.h"
+#include "merge/byte_rules.h"
 #include "merge/file_io.h"
 #include "merge/local_path.h"
 #include "merge/messages.h"
 
 namespace tessarine {
 
-namespace {
-
-bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-
-// Whether `at` begins a character when `from` does: the bytes in between are
-// cut into characters by the lead-byte rule. Only the run of lead-valued bytes
-// just before `at` decides, since any other byte ends a character.
-bool StartsCharacter(const unsigned char* from, const unsigned char* at) {
-  std::size_t run = 0;
-  while (at - run > from && IsLeadByte(at[-1 - static_cast<std::ptrdiff_t>(run)])) ++run;
-  return run % 2 == 0;
-}
-
-// Finds CR and LF bytes in order. Each byte is searched for with memchr and
-// its next position kept, so the text is scanned once for each.
-class LineBreakScanner {
- public:
-  LineBreakScanner(const unsigned char* begin, const unsigned char* end)
-      : end_(end), nextCr_(Search('\r', begin)), nextLf_(Search('\n', begin)) {}
-
-  // The first CR or LF at or after `from`, or the end.
-  const unsigned char* Next(const unsigned char* from) {
-    if (nextCr_ < from) nextCr_ = Search('\r', from);
-    if (nextLf_ < from) nextLf_ = Search('\n', from);
-    return std::min(nextCr_, nextLf_);
-  }
-
- private:
-  const unsigned char* Search(unsigned char byte, const unsigned char* from) const {
-    const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
-    return hit ? static_cast<const unsigned char*>(hit) : end_;
-  }
-
-  const unsigned char* end_;
-  const unsigned char* nextCr_;
-  const unsigned char* nextLf_;
-};
-
-}  // namespace
-
 void LineBreakConverter::Feed(std::string_view bytes, std::string& out) {
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = at + bytes.size();
+  std::size_t at = 0;
+  const std::size_t end = bytes.size();
   if (at == end) return;
-  if (afterCr_ && *at == '\n') ++at;
+  if (afterCr_ && bytes[at] == '\n') ++at;
   afterCr_ = false;
   if (trailPending_) {
     trailPending_ = false;
-    if (at != end) out += static_cast<char>(*at++);
+    if (at != end) out += bytes[at++];
   }
-  const unsigned char* copied = at;     // everything before this is in `out`
-  const unsigned char* charStart = at;  // a known character boundary
-  LineBreakScanner scanner(at, end);
+  std::size_t copied = at;     // everything before this is in `out`
+  std::size_t charStart = at;  // a known character boundary
+  LineBreakScanner scanner(bytes);
   while ((at = scanner.Next(at)) != end) {
-    if (!StartsCharacter(charStart, at)) {  // the trail byte of a GBK pair
+    if (!StartsGbkCharacter(bytes, charStart, at)) {  // the trail byte of a GBK pair
       charStart = ++at;
       continue;
     }
-    out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(at - copied));
+    out.append(bytes.substr(copied, at - copied));
     out += "\r\n";
-    if (at[0] == '\r' && at + 1 == end) afterCr_ = true;
-    at += (at[0] == '\r' && at + 1 != end && at[1] == '\n') ? 2 : 1;
+    if (bytes[at] == '\r' && at + 1 == end) afterCr_ = true;
+    at += (bytes[at] == '\r' && at + 1 != end && bytes[at + 1] == '\n') ? 2 : 1;
     copied = charStart = at;
   }
-  out.append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(end - copied));
-  trailPending_ = charStart < end && IsLeadByte(end[-1]) && StartsCharacter(charStart, end - 1);
+  out.append(bytes.substr(copied));
+  trailPending_ = charStart < end && IsGbkLeadByte(bytes[end - 1]) && StartsGbkCharacter(bytes, charStart, end - 1);
 }
 
 std::string ConvertLineBreaks(std::string_view bytes) {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "merge/byte_rules.h"
+#include "merge/markers.h"
+
 namespace tessarine {
 
 namespace {
 
-constexpr std::string_view kListOpen = "<Records>";
-constexpr std::string_view kListClose = "</Records>";
-constexpr std::string_view kRecordOpen = "<Record ";
+constexpr std::string_view kListOpen = MarkerText(Marker::kListOpen);
+constexpr std::string_view kListClose = MarkerText(Marker::kListClose);
 
 // Blanks kept aside at most before they go into the hash.
 constexpr std::size_t kLongBlanks = 64;
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Whether the `available` bytes at the end of a piece could be the start of
 // `marker`, so that only more text can tell.
@@ -39,7 +39,7 @@ void RecordScanner::Finish() {
 
 std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
   text_ = text;
-  nextCr_ = nextLf_ = kUnknown;
+  breaks_ = LineBreakScanner(text);
   std::size_t pos = 0;
   const auto skipTo = [&](std::size_t to) {
     Skip(text.substr(pos, to - pos), consumed_ + pos);
@@ -66,15 +66,15 @@ std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
       break;
     }
     const std::string_view rest = text.substr(at);
-    if (!atEnd && (MayBegin(rest, kRecordOpen) || MayBegin(rest, kListClose))) {
+    if (!atEnd && (MayBegin(rest, kRecordStart) || MayBegin(rest, kListClose))) {
       skipTo(at);
       break;
     }
-    if (rest.starts_with(kRecordOpen)) {
+    if (rest.starts_with(kRecordStart)) {
       skipTo(at);
       if (inRecord_) EndRecord();
       StartRecord(consumed_ + at);
-      searchFrom = at + kRecordOpen.size();
+      searchFrom = at + kRecordStart.size();
     } else if (rest.starts_with(kListClose)) {
       skipTo(at);
       if (inRecord_) EndRecord();
@@ -103,14 +103,6 @@ void RecordScanner::CountLineBreaks(std::string_view bytes, std::uint64_t offset
   }
 }
 
-std::size_t RecordScanner::Next(std::size_t& cached, std::size_t from, char byte) const {
-  if (cached == kUnknown || cached < from) {
-    const std::size_t at = text_.find(byte, from);
-    cached = at == std::string_view::npos ? text_.size() : at;
-  }
-  return cached;
-}
-
 void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
   // The runs between line-break bytes, which the normalised form leaves out.
   // `bytes` lies in the text Take was given.
@@ -118,7 +110,7 @@ void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
   const std::size_t end = from + bytes.size();
   const std::uint64_t textOffset = offset - from;
   for (;;) {
-    const std::size_t lineBreak = std::min({Next(nextCr_, from, '\r'), Next(nextLf_, from, '\n'), end});
+    const std::size_t lineBreak = std::min(breaks_.Next(from), end);
     AddRun(text_.substr(from, lineBreak - from));
     if (lineBreak == end) return;
     if (text_[lineBreak] == '\n') {

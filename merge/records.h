@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "merge/byte_rules.h"
 #include "merge/hash64.h"
 #include "merge/piece_carry.h"
 
@@ -54,21 +55,15 @@ class RecordScanner {
   // Bytes outside any record, and bytes of the open record.
   void Skip(std::string_view bytes, std::uint64_t offset);
   void AddToRecord(std::string_view bytes, std::uint64_t offset);
-  // The first `byte` in text_ from `from` on, or its size; `cached` keeps the
-  // answer for the next call, which asks from further on.
-  std::size_t Next(std::size_t& cached, std::size_t from, char byte) const;
   // A run of the open record without line-break bytes.
   void AddRun(std::string_view run);
   void CountLineBreaks(std::string_view bytes, std::uint64_t offset);
   void StartRecord(std::uint64_t offset);
   void EndRecord();
 
-  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-
   std::function<void(const FoundRecord&)> found_;
   std::string_view text_;  // the text Take works on
-  std::size_t nextCr_ = kUnknown;
-  std::size_t nextLf_ = kUnknown;
+  LineBreakScanner breaks_{{}};  // of text_
   Phase phase_ = Phase::kBeforeList;
   PieceCarry carry_;
   std::uint64_t consumed_ = 0;

@@ -6,10 +6,9 @@ namespace tessarine {
 
 namespace {
 
-constexpr std::string_view kCountAttribute = "RECORDCOUNT=";
-constexpr std::string_view kCountFollower = "CJLX=";
-constexpr std::string_view kListClose = "</Records>";
-constexpr std::string_view kRecordMarker = "Record ";
+constexpr std::string_view kCountAttribute = MarkerText(Marker::kCountAttribute);
+constexpr std::string_view kCountFollower = MarkerText(Marker::kCountFollower);
+constexpr std::string_view kListClose = MarkerText(Marker::kListClose);
 
 // Where `marker` lies across the joint of `seam`, the head's last bytes and
 // then the tail's first: the offset in `seam` of its first byte.
@@ -84,7 +83,7 @@ std::optional<Splice> PlanSplice(const HeadSummary& head, std::string_view headE
   splice.countAt = p.at;
   splice.followerAt = q.at;
   const std::uint64_t records = head.records + seamRecords + (later.records - recordsBeforeTail);
-  splice.attribute = "RECORDCOUNT=\"" + DecimalText(records) + "\" ";
+  splice.attribute = std::string(kCountAttribute) + "\"" + DecimalText(records) + "\" ";
 
   // The result's first "</Records>": the first of S's that the rewrite
   // keeps. The head holds none, so it lies across the joint or in the tail;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "merge/byte_rules.h"
+#include "merge/markers.h"
+
 namespace tessarine {
 
 Position Find(std::string_view pattern, std::string_view text) {
@@ -20,9 +23,8 @@ std::string_view Substring(std::string_view text, Position start, Position count
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -31,8 +33,8 @@ std::string DecimalText(std::uint64_t n) { return std::to_string(n); }
 namespace {
 
 std::string_view CutKey(std::string_view text, const KeyMarkers& markers) {
-  const Position p = Find(markers.start, text);
-  const Position e = Find(markers.end, text);
+  const Position p = Find(MarkerText(markers.start), text);
+  const Position e = Find(MarkerText(markers.end), text);
   return Substring(text, p + markers.offset, e - p - markers.offset);
 }
 

@@ -29,19 +29,6 @@ std::string_view TrimBlanks(std::string_view text);
 // Shortest decimal digits of `n`.
 std::string DecimalText(std::uint64_t n);
 
-// The markers a header key is cut between. The value starts `offset` bytes
-// after the start marker's position: its length plus one for the opening
-// quote it does not hold (the period's marker holds that quote itself).
-struct KeyMarkers {
-  std::string_view start;
-  Position offset;
-  std::string_view end;
-};
-inline constexpr KeyMarkers kTaxpayerMarkers{"TAXPAYER SWSBH=", 16, "\" NSRMC"};
-inline constexpr KeyMarkers kSchemaMarkers{"SCHEMA NAME=", 13, "\" CHSNAME"};
-inline constexpr KeyMarkers kPeriodMarkers{"\" SSSQ=\"", 8, "\" CRC="};
-inline constexpr KeyMarkers kAllKeyMarkers[] = {kTaxpayerMarkers, kSchemaMarkers, kPeriodMarkers};
-
 // The header keys, cut between their markers and returned untrimmed. Each
 // start and end marker is sought on its own from the start of `text`.
 std::string_view GetTaxpayerId(std::string_view text);

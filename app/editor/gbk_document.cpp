@@ -28,8 +28,6 @@ class RowCutter {
       : text_(text), end_(end), rowKeptAtEnd_(rowKeptAtEnd), out_(out) {}
 
   void Cut(std::size_t from) {
-    nextCr_ = Search('\r', from);
-    nextLf_ = Search('\n', from);
     for (std::size_t pos = from;;) {
       const std::size_t lineEnd = NextBreak(pos);
       CutLine(pos, lineEnd);
@@ -59,36 +57,24 @@ class RowCutter {
   // character starts before it and takes it.
   std::size_t BoundaryAtOrAfter(std::size_t known, std::size_t pos) const {
     if (pos >= text_.size()) return text_.size();
-    std::size_t run = 0;
-    while (pos - run > known && IsGbkLeadByte(static_cast<unsigned char>(text_[pos - run - 1]))) ++run;
-    return run % 2 == 0 ? pos : pos + 1;
+    return StartsGbkCharacter(text_, known, pos) ? pos : pos + 1;
   }
 
   // The first CR or LF in [from, end_) that starts a character (a trail
   // byte of a two-byte character never breaks a line), or end_.
   std::size_t NextBreak(std::size_t from) {
     for (std::size_t pos = from;;) {
-      if (nextCr_ < pos) nextCr_ = Search('\r', pos);
-      if (nextLf_ < pos) nextLf_ = Search('\n', pos);
-      const std::size_t hit = std::min(nextCr_, nextLf_);
+      const std::size_t hit = breaks_.Next(pos);
       if (hit == end_ || BoundaryAtOrAfter(from, hit) == hit) return hit;
       pos = hit + 1;
     }
-  }
-
-  // Each byte is searched for once per occurrence, so a text with only one
-  // kind of line break is not scanned again for the other at every line.
-  std::size_t Search(char byte, std::size_t from) const {
-    const void* hit = std::memchr(text_.data() + from, byte, end_ - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : end_;
   }
 
   std::string_view text_;
   std::size_t end_;
   bool rowKeptAtEnd_;
   std::vector<Row>& out_;
-  std::size_t nextCr_ = 0;  // the first CR at or after the last search, or end_
-  std::size_t nextLf_ = 0;
+  LineBreakScanner breaks_{text_.substr(0, end_)};
 };
 
 std::size_t WidestOf(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator last) {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tessarine {
+#include "merge/byte_rules.h"
 
-inline bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+namespace tessarine {
 
 // Bytes in the character starting at `pos` (< text.size()): 2 for a lead
 // byte with a byte after it, otherwise 1.
