@@ -1,10 +1,10 @@
 // The window speaks Chinese: Qt's own dialogs through Qt's translation, and
-// the reasons the logic gives (in English, as the command line prints them)
-// through a table of their phrasings.
+// the logic's reasons worded here from their data.
 #pragma once
 
 #include <QString>
-#include <string_view>
+
+#include "merge/reason.h"
 
 class QCoreApplication;
 
@@ -15,8 +15,11 @@ namespace tessarine {
 // beside the program. Returns whether one was found.
 bool InstallQtChineseTranslation(QCoreApplication& application);
 
-// `reason` in Chinese where it is one of the logic's phrasings; anything
-// else (the system's own reason, say) unchanged.
-QString ChineseReason(std::string_view reason);
+// A file's name as the window shows it.
+QString ShownFileName(const std::string& path);
+
+// `reason` in Chinese; empty for no reason. The system's own reason for a
+// failed call comes in the words the system gives in the user's language.
+QString Chinese(const Reason& reason);
 
 }  // namespace tessarine

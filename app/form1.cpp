@@ -17,9 +17,7 @@
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
-#include "crc/companion.h"
 #include "crc/save.h"
-#include "merge/file_io.h"
 #include "merge/local_path.h"
 #include "merge/merge_job.h"
 
@@ -50,7 +48,6 @@ class MemoEditor final : public EditorText {
     bytes += "\r\n";
     memo_.AppendBytes(bytes);
   }
-  void Save(const std::string& path) override { WriteWholeFile(path, memo_.Bytes()); }
 
  private:
   GbkMemo& memo_;
@@ -197,17 +194,21 @@ void TForm1::SaveFileClick() {
 bool TForm1::SaveDialog1CanClose(const QStringList& files) {
   bool saved = false;
   ReportingErrors([&] {
-    std::string path = LocalPath(files.constFirst());
-    if (!SaveDeclaration(path, *editor_, *messages_)) return;
-    job_->SetCurrentPath(std::move(path));
-    saved = true;
+    savePath_ = LocalPath(files.constFirst());
+    saved_ = false;
+    // The companion step writes the declaration and its companion together.
     changCRC->click();
+    saved = saved_;
   });
   return saved;
 }
 
 void TForm1::changCRCClick() {
-  ReportingErrors([&] { WriteCompanion(job_->CurrentPath(), *editor_, *messages_); });
+  ReportingErrors([&] {
+    if (!SaveDeclaration(savePath_, *editor_, *messages_)) return;
+    job_->SetCurrentPath(savePath_);
+    saved_ = true;
+  });
 }
 
 void TForm1::changeEvent(QEvent* event) {

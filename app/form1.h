@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "merge/services.h"
 
@@ -57,6 +58,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<EditorText> editor_;
   std::unique_ptr<MessageSink> messages_;
   std::unique_ptr<MergeJob> job_;
+  // The path the save dialog was confirmed with, and whether the save to it
+  // succeeded.
+  std::string savePath_;
+  bool saved_ = false;
 };
 
 }  // namespace tessarine

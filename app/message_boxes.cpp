@@ -1,7 +1,6 @@
 #include "app/message_boxes.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,41 +25,36 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text
   if (beneath != nullptr && beneath->isVisible()) beneath->activateWindow();
 }
 
-// The fixed text, then the file and why, when the logic says so.
-QString MessageText(std::string_view text, std::string_view path, std::string_view reason) {
-  QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (path.empty() && reason.empty()) return shown;
+// The fixed text, then the file and why.
+QString MessageText(const Message& message) {
+  QString shown = QString::fromStdString(NoticeText(message));
+  const QString reason = Chinese(message.reason);
+  if (message.path.empty() && reason.isEmpty()) return shown;
   shown += QStringLiteral("\n");
-  if (!path.empty()) {
-    shown += u'\n' + QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-  }
-  if (!reason.empty()) {
-    shown += u'\n' + ChineseReason(reason);
-  }
+  if (!message.path.empty()) shown += u'\n' + ShownFileName(message.path);
+  if (!reason.isEmpty()) shown += u'\n' + reason;
   return shown;
 }
 
 }  // namespace
 
-void BoxMessages::ShowError(std::string_view text, std::string_view path,
-                            std::string_view reason) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(text, path, reason));
+void BoxMessages::ShowError(const Message& message) {
+  ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(message));
 }
 
-void BoxMessages::ShowInformation(std::string_view text, std::string_view path,
-                                  std::string_view reason) {
-  ShowBox(QMessageBox::Information, QStringLiteral("Information"),
-          MessageText(text, path, reason));
+void BoxMessages::ShowInformation(const Message& message) {
+  ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(message));
 }
 
-QString ErrorReportText(std::string_view what) {
-  QString text = QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()));
-  if (!what.empty() && static_cast<unsigned char>(what.back()) > '.') text += u'.';
+QString WithReportFullStop(QString text) {
+  // Chinese punctuation ends a sentence as the full stop does.
+  static const QString kChineseEndings = QStringLiteral("。！？）");
+  if (!text.isEmpty() && text.back() > u'.' && !kChineseEndings.contains(text.back())) text += u'.';
   return text;
 }
 
-void ShowErrorReport(std::string_view what) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Tessarine"), ErrorReportText(what));
+void ShowErrorReport(const Reason& reason) {
+  ShowBox(QMessageBox::Critical, QStringLiteral("Tessarine"), WithReportFullStop(Chinese(reason)));
 }
 
 }  // namespace tessarine

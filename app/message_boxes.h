@@ -3,8 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <exception>
-#include <string_view>
 
 #include "merge/services.h"
 
@@ -13,17 +11,17 @@ namespace tessarine {
 // "Error" and "Information" boxes with one OK button, centred on the screen.
 class BoxMessages final : public MessageSink {
  public:
-  void ShowError(std::string_view text, std::string_view path, std::string_view reason) override;
-  void ShowInformation(std::string_view text, std::string_view path,
-                       std::string_view reason) override;
+  void ShowError(const Message& message) override;
+  void ShowInformation(const Message& message) override;
 };
 
-// The text of the error report: `what`, with a full stop added when its last
-// byte sorts after '.'.
-QString ErrorReportText(std::string_view what);
+// `text` as the error report shows it: with a full stop added when its last
+// character sorts after '.', unless that is Chinese punctuation that ends a
+// sentence.
+QString WithReportFullStop(QString text);
 
 // The error report: a "Tessarine" box with the critical icon.
-void ShowErrorReport(std::string_view what);
+void ShowErrorReport(const Reason& reason);
 
 // Runs a handler's `work`; an error it lets through is reported and the
 // program goes on.
@@ -31,8 +29,8 @@ template <typename Work>
 void ReportingErrors(Work&& work) {
   try {
     work();
-  } catch (const std::exception& e) {
-    ShowErrorReport(e.what());
+  } catch (...) {
+    ShowErrorReport(CaughtReason());
   }
 }
 

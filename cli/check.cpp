@@ -112,7 +112,7 @@ Report Examine(const std::string& file) {
               [&entry](std::string_view raw) { entry.Feed(raw); });
     const DeclarationSummary summary = scanner.Finish();
     report.entry = entry.Finish();
-    report.fault = DeclarationFault(summary);
+    if (const std::optional<MarkerFault> fault = DeclarationFault(summary)) report.fault = English(*fault);
     report.declaredCount = QuotedValue(summary.countValue);
     report.foundCount = summary.records;
     if (!report.pairs.empty()) FindFirstOfEachPair(file, report.pairs);

@@ -12,11 +12,12 @@
 #include "cli/check.h"
 #include "cli/console.h"
 #include "cli/console_services.h"
-#include "cli/streaming_merge.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
+#include "crc/save.h"
 #include "merge/file_io.h"
 #include "merge/local_path.h"
+#include "merge/streaming_merge.h"
 
 namespace tessarine {
 
@@ -81,15 +82,9 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
                       " files refused; nothing written\n");
     return kFailure;
   }
-  CompanionEntry written;
-  try {
-    written = merge.Write(output);
-  } catch (const FileError& e) {
-    messages.ShowError(e.what(), output, {});
-    return kFailure;
-  }
   ConsoleEditor editor;
-  return WriteCompanion(output, written, editor, messages) ? kSuccess : kFailure;
+  const auto bytes = [&merge](const auto& write) { merge.Write(write); };
+  return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kFailure;
 }
 
 int Crc(const std::vector<std::string>& files) {

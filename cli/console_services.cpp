@@ -2,7 +2,6 @@
 
 #include "cli/console.h"
 #include "merge/byte_buffer.h"
-#include "merge/file_io.h"
 #include "merge/local_path.h"
 
 namespace tessarine {
@@ -14,14 +13,11 @@ void ConsoleEditor::AddLine(std::string_view line) {
   text_ += "\r\n";
 }
 
-void ConsoleEditor::Save(const std::string& path) { WriteWholeFile(path, text_); }
-
-void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
-                                std::string_view reason) {
-  std::string line = ShownPath(path);
+void ConsoleMessages::ShowError(const Message& message) {
+  std::string line = ShownPath(message.path);
   if (!line.empty()) line += ": ";
-  line += text;
-  if (!reason.empty()) {
+  line += NoticeText(message);
+  if (const std::string reason = English(message.reason); !reason.empty()) {
     line += " (";
     line += reason;
     line += ")";
@@ -31,9 +27,6 @@ void ConsoleMessages::ShowError(std::string_view text, std::string_view path,
   std::fflush(stream_);
 }
 
-void ConsoleMessages::ShowInformation(std::string_view text, std::string_view path,
-                                      std::string_view reason) {
-  ShowError(text, path, reason);
-}
+void ConsoleMessages::ShowInformation(const Message& message) { ShowError(message); }
 
 }  // namespace tessarine

@@ -15,19 +15,18 @@ class ConsoleEditor : public EditorText {
   void SetText(std::string_view text) override;
   void Clear() override { text_.clear(); }
   void AddLine(std::string_view line) override;
-  void Save(const std::string& path) override;
 
  private:
   std::string text_;
 };
 
-// Writes "PATH: TEXT (REASON)" lines to `stream`, as WriteConsoleText does.
+// Writes "PATH: TEXT (REASON)" lines to `stream`, as WriteConsoleText does,
+// the reason in English.
 class ConsoleMessages : public MessageSink {
  public:
   explicit ConsoleMessages(std::FILE* stream) : stream_(stream) {}
-  void ShowError(std::string_view text, std::string_view path, std::string_view reason) override;
-  void ShowInformation(std::string_view text, std::string_view path,
-                       std::string_view reason) override;
+  void ShowError(const Message& message) override;
+  void ShowInformation(const Message& message) override;
 
  private:
   std::FILE* stream_;

@@ -7,7 +7,6 @@
 #include "crc/crc32.h"
 #include "merge/file_io.h"
 #include "merge/markers.h"
-#include "merge/messages.h"
 #include "merge/readers.h"
 #include "merge/text.h"
 
@@ -18,7 +17,8 @@ namespace {
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"GBK\"?>";
 constexpr std::string_view kCrcOpen = "<CRC>";
 
-// The document's three lines, without their line breaks.
+}  // namespace
+
 std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string_view crcText) {
   std::string fileLine = "<FILE NAME=\"";
   fileLine += fileName;
@@ -27,8 +27,6 @@ std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string
   fileLine += "\"/></CRC>";
   return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
-
-}  // namespace
 
 // The keys of a text read in pieces are settled once the first occurrence of
 // each of their six markers has been read: nothing read later changes them.
@@ -130,35 +128,6 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
   }
   if (difference.empty()) add("companion " + ShownPath(companionPath) + " is not in the form the companion step writes");
   return difference;
-}
-
-namespace {
-
-// The companion step for `savedPath` once `entry` is known, which may fail
-// as well; any failure is shown as "CRC文件保存失败！".
-template <typename Entry>
-bool WriteCompanionOf(const std::string& savedPath, Entry&& entry, EditorText& editor, MessageSink& messages) {
-  try {
-    const CompanionEntry known = entry();
-    editor.Clear();
-    for (const std::string& line : CompanionLines(known.fileName, known.crcText)) editor.AddLine(line);
-    editor.Save(CompanionPath(savedPath));
-    return true;
-  } catch (const std::exception& e) {
-    messages.ShowError(kCrcSaveFailed, savedPath, e.what());
-    return false;
-  }
-}
-
-}  // namespace
-
-bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages) {
-  return WriteCompanionOf(savedPath, [&savedPath] { return ReadCompanionEntry(savedPath); }, editor, messages);
-}
-
-bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
-                    MessageSink& messages) {
-  return WriteCompanionOf(savedPath, [&entry] { return entry; }, editor, messages);
 }
 
 }  // namespace tessarine

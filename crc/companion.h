@@ -2,6 +2,7 @@
 // declaration that names it and gives the CRC-32 of the saved bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "merge/local_path.h"
 #include "merge/readers.h"
-#include "merge/services.h"
 
 namespace tessarine {
 
@@ -59,18 +59,9 @@ CompanionEntry ReadCompanionEntry(const std::string& savedPath);
 std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
                                 const CompanionEntry& entry);
 
+// The companion document's three lines, without their line breaks.
+std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string_view crcText);
 // The whole companion document, three lines each ended by CR LF.
 std::string CompanionDocument(std::string_view fileName, std::string_view crcText);
-
-// The companion step for the declaration saved at `savedPath`: reads it back
-// for its CRC-32 and keys, builds the document in the editor and saves it at
-// CompanionPath. On any failure, including a saved file that cannot be read
-// back, shows "CRC文件保存失败！" with the reason, writes no companion and
-// returns false.
-bool WriteCompanion(const std::string& savedPath, EditorText& editor, MessageSink& messages);
-// The same for a declaration whose entry is known already: the writer that
-// saved it computed the entry from the bytes as they were written.
-bool WriteCompanion(const std::string& savedPath, const CompanionEntry& entry, EditorText& editor,
-                    MessageSink& messages);
 
 }  // namespace tessarine

@@ -1,19 +1,43 @@
 #include "crc/save.h"
 
+#include "crc/companion.h"
+#include "merge/declaration_scan.h"
 #include "merge/file_io.h"
-#include "merge/merge_job.h"
-#include "merge/messages.h"
 
 namespace tessarine {
 
-bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& messages) {
-  const std::string_view text = editor.GetText();
-  if (const std::string fault = DeclarationFault(text); !fault.empty()) {
-    messages.ShowError(kEditorNotADeclaration, path, fault);
+bool SaveWithCompanion(const std::string& path, const DeclarationBytes& bytes, EditorText& editor,
+                       MessageSink& messages) {
+  const std::string companionPath = CompanionPath(path);
+  FileReplacement declaration(path);
+  CompanionEntryBuilder entry;
+  bytes([&](std::string_view piece) {
+    declaration.Write(piece);
+    entry.Feed(piece);
+  });
+  const CompanionEntry known = entry.Finish();
+  try {
+    FileReplacement companion(companionPath);
+    companion.Write(CompanionDocument(known.fileName, known.crcText));
+    declaration.Commit();
+    companion.Commit();
+  } catch (const FileError& e) {
+    if (e.Fault().path != companionPath) throw;
+    messages.ShowError(Message{Notice::kCrcSaveFailed, path, e.Fault()});
     return false;
   }
-  WriteWholeFile(path, text);
+  editor.Clear();
+  for (const std::string& line : CompanionLines(known.fileName, known.crcText)) editor.AddLine(line);
   return true;
+}
+
+bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& messages) {
+  const std::string_view text = editor.GetText();
+  if (std::optional<MarkerFault> fault = DeclarationFault(text)) {
+    messages.ShowError(Message{Notice::kEditorNotADeclaration, path, *fault});
+    return false;
+  }
+  return SaveWithCompanion(path, [text](const auto& write) { write(text); }, editor, messages);
 }
 
 }  // namespace tessarine

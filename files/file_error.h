@@ -25,7 +25,7 @@ enum class FileProblem {
   kTooLarge,    // more than `limit` bytes
   kShrank,      // the file shrank while it was read
   kChanged,     // the file changed between two reads of one merge
-  kNameNotHeld, // the code page has no character `detail` (UTF-8)
+  kNameNotHeld, // the system's code page has no character `detail` (UTF-8)
   kInUse,       // another program holds the file open without sharing it
 };
 
@@ -34,16 +34,20 @@ enum class FileKind { kRegular, kFolder, kFifo, kDevice, kSocket, kOther };
 
 struct FileFault {
   FileOperation operation = FileOperation::kOpen;
-  std::string path;  // the system's name: bytes on Linux, the ANSI code page on Windows
+  std::string path = {};  // the system's name: bytes on Linux, the ANSI code page on Windows
   FileProblem problem = FileProblem::kSystem;
   int systemCode = 0;  // errno, or GetLastError() on Windows
   FileKind kind = FileKind::kRegular;
   std::uint64_t limit = 0;
-  std::string detail;
+  std::string detail = {};
+  bool operator==(const FileFault&) const = default;
 };
 
 // The system's own words for `systemCode`, in the user's language, UTF-8.
 std::string SystemReason(int systemCode);
+
+// The system's code page as messages name it: "UTF-8", "code page 936".
+std::string SystemCodePageName();
 
 // `path` as UTF-8 text for people to read: undecodable bytes are shown as
 // \xHH, so that two different names never look the same.

@@ -24,10 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "merge/streaming_merge.h"
 #include "cli/console_services.h"
-#include "cli/streaming_merge.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
+#include "crc/save.h"
 #include "fuzz/check.h"
 #include "merge/merge_job.h"
 #include "tests/reference/reference.h"
@@ -128,11 +129,9 @@ struct Shown {
 
 class RecordingMessages : public MessageSink {
  public:
-  void ShowError(std::string_view text, std::string_view path, std::string_view) override {
-    shown.push_back({true, std::string(text), std::string(path)});
-  }
-  void ShowInformation(std::string_view text, std::string_view path, std::string_view) override {
-    shown.push_back({false, std::string(text), std::string(path)});
+  void ShowError(const Message& message) override { shown.push_back({true, NoticeText(message), message.path}); }
+  void ShowInformation(const Message& message) override {
+    shown.push_back({false, NoticeText(message), message.path});
   }
   std::vector<Shown> shown;
 };
@@ -189,12 +188,17 @@ void CheckStreamingMerge(const ScratchFolder& folder, const std::vector<FileByte
   }
   if (expected.OpenCount() == 0) return;
   const std::string output = folder.OutputPath();
-  const CompanionEntry entry = merge.Write(output);
-  std::ifstream written(output, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-  ExpectSame("streaming: merged text", bytes, expected.MergedText());
-  ExpectSame("streaming: companion CRC", entry.crcText, CrcText(reference::Crc32(0, expected.MergedText())));
-  ExpectSame("streaming: companion name", entry.fileName, CompanionFileName(reference::JoinLines(expected.MergedText())));
+  ConsoleEditor editor;
+  ExpectSame("streaming: saved", SaveWithCompanion(output, [&merge](const auto& write) { merge.Write(write); }, editor, messages),
+             true);
+  const auto read = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  ExpectSame("streaming: merged text", read(output), expected.MergedText());
+  ExpectSame("streaming: companion",  read(CompanionPath(output)),
+             CompanionDocument(CompanionFileName(reference::JoinLines(expected.MergedText())),
+                               CrcText(reference::Crc32(0, expected.MergedText()))));
 }
 
 }  // namespace
@@ -214,8 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<reference::OpenOutcome> outcomes;
   std::string referencePath;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    // The product raises for a first file it cannot load; that is not a merge.
-    if (!files[i] && expected.OpenCount() == 0) continue;
     const std::string path = files[i] ? folder.Write(i, *files[i]) : folder.UnreadablePath();
     const std::size_t shownBefore = oneByOne.messages.shown.size();
     const bool hadReference = expected.OpenCount() != 0;

@@ -54,7 +54,7 @@ void CheckKeys(std::string_view text) {
   ExpectSame("GetSchemaName", GetSchemaName(text), reference::GetSchemaName(text));
   ExpectSame("GetPeriod", GetPeriod(text), reference::GetPeriod(text));
   ExpectSame("TrimBlanks", TrimBlanks(text), reference::TrimBlanks(text));
-  ExpectSame("is a declaration", DeclarationFault(text).empty(), reference::IsDeclaration(text));
+  ExpectSame("is a declaration", !DeclarationFault(text), reference::IsDeclaration(text));
 }
 
 // The summary of the text fed in pieces of `piece` bytes: its first markers,
@@ -65,7 +65,7 @@ void CheckSummary(std::string_view text, std::size_t piece) {
   for (std::size_t at = 0; at < text.size(); at += piece) scanner.Feed(text.substr(at, piece));
   const DeclarationSummary summary = scanner.Finish();
   const bool isDeclaration = reference::IsDeclaration(text);
-  ExpectSame("summary: is a declaration", DeclarationFault(summary).empty(), isDeclaration);
+  ExpectSame("summary: is a declaration", !DeclarationFault(summary), isDeclaration);
   ExpectSame("summary: Record markers", static_cast<std::int64_t>(summary.records),
              static_cast<std::int64_t>(reference::Countrecord(text)));
   for (std::size_t i = 0; i < kMarkerCount; ++i) {

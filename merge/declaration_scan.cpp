@@ -56,22 +56,26 @@ std::uint64_t Countrecord(std::string_view text) {
   return n;
 }
 
-std::string DeclarationFault(const DeclarationSummary& summary) {
-  const auto missing = [](Marker marker) { return "\"" + std::string(MarkerText(marker)) + "\" is missing"; };
+std::optional<MarkerFault> DeclarationFault(const DeclarationSummary& summary) {
+  using Kind = MarkerFault::Kind;
   for (Marker marker : kKeyMarkerList) {
-    if (!summary.First(marker)) return missing(marker);
+    if (!summary.First(marker)) return MarkerFault{Kind::kMissing, marker};
   }
-  const auto inOrder = [&](Marker first, Marker second) -> std::string {
+  for (std::size_t key = 0; key < kKeyMarkers.size(); ++key) {
+    const KeyMarkers& markers = kKeyMarkers[key];
+    const std::uint64_t from = summary.First(markers.start)->at + static_cast<std::uint64_t>(markers.offset);
+    const std::uint64_t end = summary.First(markers.end)->at;
+    if (end > from && end - from > kLongestKey) return MarkerFault{Kind::kKeyTooLong, markers.start};
+  }
+  const auto inOrder = [&](Marker first, Marker second) -> std::optional<MarkerFault> {
     const std::optional<MarkerAt>& a = summary.First(first);
     const std::optional<MarkerAt>& b = summary.First(second);
-    if (!a) return missing(first);
-    if (!b) return missing(second);
-    if (b->at < a->at) {
-      return "\"" + std::string(MarkerText(second)) + "\" comes before \"" + std::string(MarkerText(first)) + "\"";
-    }
-    return {};
+    if (!a) return MarkerFault{Kind::kMissing, first};
+    if (!b) return MarkerFault{Kind::kMissing, second};
+    if (b->at < a->at) return MarkerFault{Kind::kOutOfOrder, second, first};
+    return std::nullopt;
   };
-  if (std::string fault = inOrder(Marker::kListOpen, Marker::kListClose); !fault.empty()) return fault;
+  if (std::optional<MarkerFault> fault = inOrder(Marker::kListOpen, Marker::kListClose)) return fault;
   return inOrder(Marker::kCountAttribute, Marker::kCountFollower);
 }
 
@@ -134,9 +138,9 @@ void DeclarationScanner::StartKeyCaptures() {
     const std::optional<MarkerAt>& end = summary_.First(markers.end);
     if (!start) continue;
     const std::uint64_t from = start->at + static_cast<std::uint64_t>(markers.offset);
-    const std::uint64_t limit = !end ? std::numeric_limits<std::uint64_t>::max()
-                                : end->at > from ? end->at - from
-                                                 : 0;
+    // Without its end in sight, one byte more than a key may have, so that
+    // a text whose key never ends is never held whole.
+    const std::uint64_t limit = !end ? kLongestKey + 1 : end->at > from ? std::min(end->at - from, kLongestKey + 1) : 0;
     std::string* into = &summary_.keys[key];
     if (!keyCaptured_[key]) {
       keyCaptured_[key] = true;
@@ -221,6 +225,6 @@ DeclarationSummary Summarize(std::string_view text, std::function<void(const Fou
   return scanner.Finish();
 }
 
-std::string DeclarationFault(std::string_view text) { return DeclarationFault(Summarize(text)); }
+std::optional<MarkerFault> DeclarationFault(std::string_view text) { return DeclarationFault(Summarize(text)); }
 
 }  // namespace tessarine

@@ -12,6 +12,7 @@
 
 #include "merge/markers.h"
 #include "merge/piece_carry.h"
+#include "merge/reason.h"
 #include "merge/records.h"
 
 namespace tessarine {
@@ -36,7 +37,8 @@ struct DeclarationSummary {
   std::uint64_t records = 0;  // "Record " markers in the whole text
   std::array<std::optional<MarkerAt>, kMarkerCount> first;
   // GetTaxpayerId, GetSchemaName and GetPeriod, untrimmed; right when every
-  // key marker is present (without one, the text is no declaration).
+  // key marker is present (without one, the text is no declaration). At most
+  // kLongestKey + 1 bytes are kept of each.
   std::array<std::string, 3> keys;
   std::string countValue;  // up to kWindowBytes after the first "RECORDCOUNT="
 
@@ -54,8 +56,8 @@ struct DeclarationSummary {
 };
 
 // What keeps the text from being a declaration the merge can work on (a
-// marker that is missing or out of order), or empty when nothing does.
-std::string DeclarationFault(const DeclarationSummary& summary);
+// marker that is missing or out of order, a key without an end), or nothing.
+std::optional<MarkerFault> DeclarationFault(const DeclarationSummary& summary);
 
 class DeclarationScanner {
  public:
@@ -94,6 +96,6 @@ class DeclarationScanner {
 // The summary of a whole text.
 DeclarationSummary Summarize(std::string_view text, std::function<void(const FoundRecord&)> found = {});
 // DeclarationFault of a whole text.
-std::string DeclarationFault(std::string_view text);
+std::optional<MarkerFault> DeclarationFault(std::string_view text);
 
 }  // namespace tessarine

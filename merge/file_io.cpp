@@ -1,6 +1,7 @@
 #include "merge/file_io.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +23,9 @@ QString ToQtPath(const std::string& path) {
   return QFile::decodeName(QByteArray::fromRawData(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& path, const QString& reason) {
-  throw FileError(std::string(what) + " " + ShownPath(path) + ": " + reason.toStdString());
+// QFile keeps no system error code, but errno still holds it.
+[[noreturn]] void Fail(FileOperation operation, const std::string& path, int error = errno) {
+  throw FileError(FileFault{.operation = operation, .path = path, .systemCode = error});
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 void ReadWholeFile(const std::string& path, std::string& bytes) {
   QFile file(ToQtPath(path));
-  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file", path, file.errorString());
+  if (!file.open(QIODevice::ReadOnly)) Fail(FileOperation::kOpen, path);
   // Sized once from the file, but read to the end whatever the size turns
   // out to be: the file may grow or shrink while it is read.
   bytes.clear();
@@ -49,7 +51,7 @@ void ReadWholeFile(const std::string& path, std::string& bytes) {
       bytes.resize(bytes.capacity());
     }
     const qint64 n = file.read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
-    if (n < 0) Fail("Cannot read file", path, file.errorString());
+    if (n < 0) Fail(FileOperation::kRead, path);
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
@@ -61,7 +63,7 @@ namespace {
 // Unbuffered: each block read goes from the system straight into the
 // reader's buffer.
 void OpenForBlocks(QFile& file, const std::string& path) {
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail("Cannot open file", path, file.errorString());
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Fail(FileOperation::kOpen, path);
 }
 
 // Hands the rest of the open `file` to `consume` in blocks, to its real end.
@@ -72,7 +74,7 @@ void ConsumeBlocks(QFile& file, const std::string& path, std::size_t blockSize,
   const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
   for (;;) {
     const qint64 n = file.read(block.get(), static_cast<qint64>(blockSize));
-    if (n < 0) Fail("Cannot read file", path, file.errorString());
+    if (n < 0) Fail(FileOperation::kRead, path);
     if (n == 0) return;
     consume(std::string_view(block.get(), static_cast<std::size_t>(n)));
   }
@@ -96,11 +98,11 @@ void ReadMapped(const std::string& path, const std::function<void(std::string_vi
     const qint64 length = std::min(kWindowBytes, size - mapped);
     MappedWindow window(file.handle(), static_cast<std::uint64_t>(mapped), static_cast<std::size_t>(length));
     if (!window.Mapped()) break;
-    if (window.Read(consume)) Fail("Cannot read file", path, QStringLiteral("the file shrank while it was read"));
+    if (window.Read(consume)) throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kShrank});
     mapped += length;
   }
   // A file that could not be mapped, or that grew, is read on from there.
-  if (mapped > 0 && !file.seek(mapped)) Fail("Cannot read file", path, file.errorString());
+  if (mapped > 0 && !file.seek(mapped)) Fail(FileOperation::kRead, path);
 #endif
   ConsumeBlocks(file, path, kBlockBytes, consume);
 }
@@ -108,27 +110,26 @@ void ReadMapped(const std::string& path, const std::function<void(std::string_vi
 FileReplacement::FileReplacement(const std::string& path)
     : path_(path), file_(std::make_unique<QSaveFile>(ToQtPath(path))) {
   if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    Fail("Cannot create file", path_, file_->errorString());
+    // QSaveFile refuses a folder before the system is asked.
+    Fail(FileOperation::kCreate, path_, QFileInfo(file_->fileName()).isDir() ? EISDIR : errno);
   }
 }
 
 FileReplacement::~FileReplacement() = default;  // QSaveFile drops an uncommitted file
 
 void FileReplacement::Write(std::string_view bytes) {
-  errno = 0;
   const qint64 written = file_->write(bytes.data(), static_cast<qint64>(bytes.size()));
   if (written != static_cast<qint64>(bytes.size())) {
     // QSaveFile does not keep the system's reason for a failed write, but
     // errno still holds it.
     const int error = errno;
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file_->errorString();
     file_->cancelWriting();
-    Fail("Stream write error on", path_, reason);
+    Fail(FileOperation::kWrite, path_, error);
   }
 }
 
 void FileReplacement::Commit() {
-  if (!file_->commit()) Fail("Stream write error on", path_, file_->errorString());
+  if (!file_->commit()) Fail(FileOperation::kWrite, path_);
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -5,20 +5,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "files/file_error.h"
 
 class QSaveFile;
 
 namespace tessarine {
-
-// A file operation that failed; what() names the operation, the path and the
-// system's reason.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // All bytes of the file. Throws FileError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);

@@ -57,8 +57,8 @@ std::string LocalCodePageName() {
 std::string LocalPath(const QString& path) {
   const QByteArray local = QFile::encodeName(path);
   if (QFile::decodeName(local) != path) {
-    throw FileError("Cannot use file name " + path.toStdString() + ": " + LocalCodePageName() +
-                    " has no character \"" + FirstUnheldCharacter(path).toStdString() + "\"");
+    throw FileError(FileFault{.operation = FileOperation::kUseName, .path = path.toStdString(),
+                              .problem = FileProblem::kNameNotHeld, .detail = FirstUnheldCharacter(path).toStdString()});
   }
   return local.toStdString();
 }

@@ -1,9 +1,10 @@
 #include "merge/merge_job.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "merge/byte_buffer.h"
-#include "merge/messages.h"
+#include "merge/markers.h"
 #include "merge/readers.h"
 #include "merge/text.h"
 
@@ -15,12 +16,6 @@ constexpr std::string_view kRecordsOpen = MarkerText(Marker::kListOpen);
 constexpr std::string_view kRecordsClose = MarkerText(Marker::kListClose);
 // The longest count attribute: "RECORDCOUNT=\"", 20 digits, "\" ".
 constexpr std::size_t kLongestAttribute = 35;
-
-// The text's records' hashes, beside its summary.
-DeclarationSummary SummarizeWithRecords(std::string_view text, std::vector<std::uint64_t>& records) {
-  records.clear();
-  return Summarize(text, [&records](const FoundRecord& record) { records.push_back(record.hash); });
-}
 
 }  // namespace
 
@@ -35,76 +30,73 @@ std::string_view CutBottom(std::string_view text) {
   return text.substr(0, at == std::string_view::npos ? 0 : at);
 }
 
+// The merged text as one string: each file read whole, then spliced in place.
+class MergeJob::InMemory final : public MergeText {
+ public:
+  explicit InMemory(std::string& merged) : merged_(merged) {}
+
+  ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) override {
+    if (reader == Reader::kEditorLoad) {
+      incoming_ = LoadForEditor(path, limit);
+    } else {
+      ReadFile(path, incoming_);
+    }
+    ScannedText scanned;
+    scanned.summary = Summarize(incoming_, [&scanned](const FoundRecord& record) { scanned.records.push_back(record.hash); });
+    return scanned;
+  }
+
+  void TakeReference() override {
+    merged_ = std::move(incoming_);
+    changed_ = true;
+  }
+
+  std::string Bytes(std::uint64_t from, std::uint64_t to) override {
+    return merged_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  }
+
+  void Splice(std::uint64_t headLength, std::uint64_t tailBegin, const tessarine::Splice& splice) override {
+    // Room first, so that running out of memory leaves the text as it was.
+    const std::string_view tail = std::string_view(incoming_).substr(static_cast<std::size_t>(tailBegin));
+    const auto head = static_cast<std::size_t>(headLength);
+    if (const std::size_t needed = head + tail.size() + kLongestAttribute; needed > merged_.capacity()) {
+      ReserveBytes(merged_, std::max(needed, merged_.capacity() / 2 * 3));
+    }
+    merged_.resize(head);
+    merged_.append(tail);
+    merged_.replace(static_cast<std::size_t>(splice.countAt), static_cast<std::size_t>(splice.followerAt - splice.countAt),
+                    splice.attribute);
+    changed_ = true;
+  }
+
+  // Whether the merged text changed since the last call.
+  bool TakeChanged() { return std::exchange(changed_, false); }
+  // Lets go of the last file's text: the next batch of files may be long in coming.
+  void Release() { std::string().swap(incoming_); }
+
+ private:
+  std::string& merged_;
+  std::string incoming_;  // the file read last, its buffer reused through a batch
+  bool changed_ = false;
+};
+
 MergeJob::MergeJob(EditorText& editor, MessageSink& messages)
-    : editor_(editor), messages_(messages) {}
+    : editor_(editor), text_(std::make_unique<InMemory>(mergedText_)), flow_(*text_, messages) {}
+
+MergeJob::~MergeJob() = default;
 
 bool MergeJob::Open(const std::string& path) { return OpenAll({path}) == 0; }
 
 int MergeJob::OpenAll(const std::vector<std::string>& paths) {
-  int refused = 0;
-  bool merged = false;
-  try {
-    for (const std::string& path : paths) {
-      if (openCount_ == 0) {
-        if (!LoadReference(path)) ++refused;
-      } else if (Merge(path)) {
-        merged = true;
-      } else {
-        ++refused;
-      }
-    }
-  } catch (...) {
-    // What was merged before the failure still reaches the editor.
-    std::string().swap(incoming_);
-    if (merged) editor_.SetText(mergedText_);
-    throw;
+  const bool hadReference = flow_.Rules().HasReference();
+  const int refused = flow_.OpenAll(paths);
+  text_->Release();
+  if (!hadReference && flow_.Rules().HasReference()) {
+    currentPath_ = flow_.ReferencePath();
+    ++openCount_;
   }
-  std::string().swap(incoming_);
-  if (merged) editor_.SetText(mergedText_);
+  if (text_->TakeChanged()) editor_.SetText(mergedText_);
   return refused;
-}
-
-bool MergeJob::LoadReference(const std::string& path) {
-  std::string text = LoadForEditor(path);
-  std::vector<std::uint64_t> records;
-  const DeclarationSummary summary = SummarizeWithRecords(text, records);
-  if (std::string fault = DeclarationFault(summary); !fault.empty()) {
-    messages_.ShowError(kNotADeclaration, path, fault);
-    return false;
-  }
-  editor_.SetText(text);
-  rules_.TakeReference(summary, records);
-  currentPath_ = path;
-  mergedText_ = std::move(text);
-  ++openCount_;
-  return true;
-}
-
-bool MergeJob::Merge(const std::string& path) {
-  if (!ReadFile(path, messages_, incoming_)) return false;
-  std::vector<std::uint64_t> records;
-  const DeclarationSummary summary = SummarizeWithRecords(incoming_, records);
-  const auto headLength = static_cast<std::size_t>(rules_.Head().length);
-  const std::size_t seam = std::min(headLength, kSeamBytes);
-  const Verdict verdict = rules_.Consider(summary, records, std::string_view(mergedText_).substr(headLength - seam, seam));
-  if (!verdict.taken) {
-    messages_.ShowError(verdict.text, path, verdict.reason);
-    return false;
-  }
-
-  // Room first, so that running out of memory leaves the job as it was.
-  const std::string_view tail = std::string_view(incoming_).substr(static_cast<std::size_t>(TailBegin(summary)));
-  if (const std::size_t needed = headLength + tail.size() + kLongestAttribute; needed > mergedText_.capacity()) {
-    ReserveBytes(mergedText_, std::max(needed, mergedText_.capacity() / 2 * 3));
-  }
-  const Splice& splice = verdict.splice;
-  mergedText_.resize(headLength);
-  mergedText_.append(tail);
-  mergedText_.replace(static_cast<std::size_t>(splice.countAt), static_cast<std::size_t>(splice.followerAt - splice.countAt),
-                      splice.attribute);
-  rules_.Accept(verdict, records);
-  if (!verdict.text.empty()) messages_.ShowInformation(verdict.text, path, {});
-  return true;
 }
 
 }  // namespace tessarine

@@ -1,15 +1,16 @@
-// The merge job: the reference declaration's keys, the accumulated text, and
-// the open command that checks a further file against the reference and
-// splices its records in.
+// The merge job: the window's merge, its text held in memory and shown in
+// the editor. The reference's keys, the accumulated text, and the open
+// command that checks further files against the reference and splices their
+// records in.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "merge/declaration_scan.h"
-#include "merge/merge_rules.h"
+#include "merge/merge_flow.h"
 #include "merge/services.h"
 
 namespace tessarine {
@@ -22,6 +23,7 @@ std::string_view CutBottom(std::string_view text);
 class MergeJob {
  public:
   MergeJob(EditorText& editor, MessageSink& messages);
+  ~MergeJob();
   MergeJob(const MergeJob&) = delete;
   MergeJob& operator=(const MergeJob&) = delete;
 
@@ -29,40 +31,31 @@ class MergeJob {
   // reference and is shown as loaded; every later one is merged when its keys
   // match the reference's and it brings at least one record the job does not
   // hold yet; when some of its records are held already, a message says how
-  // many. A file that is refused gets a message and changes nothing. Returns
-  // whether the file was taken. Throws FileError when a first file cannot be
-  // loaded.
+  // many. A file that is refused, or cannot be read, gets a message and
+  // changes nothing. Returns whether the file was taken.
   bool Open(const std::string& path);
   // Opens `paths` in order and puts the result into the editor once, at the
-  // end. Returns how many were refused. Throws as Open does, after the files
-  // before the failing one have been taken.
+  // end. Returns how many were refused.
   int OpenAll(const std::vector<std::string>& paths);
 
   std::int32_t OpenCount() const { return openCount_; }
   const std::string& MergedText() const { return mergedText_; }
-  const std::string& TaxpayerKey() const { return rules_.TaxpayerKey(); }
-  const std::string& SchemaKey() const { return rules_.SchemaKey(); }
-  const std::string& PeriodKey() const { return rules_.PeriodKey(); }
+  const std::string& TaxpayerKey() const { return flow_.Rules().TaxpayerKey(); }
+  const std::string& SchemaKey() const { return flow_.Rules().SchemaKey(); }
+  const std::string& PeriodKey() const { return flow_.Rules().PeriodKey(); }
   const std::string& CurrentPath() const { return currentPath_; }
   void SetCurrentPath(std::string path) { currentPath_ = std::move(path); }
-  // Whether a file some of whose records the job holds already is refused
-  // too, rather than merged with a message.
-  void RefusePartlyMergedFiles(bool refuse) { rules_.RefusePartlyMergedFiles(refuse); }
+  void RefusePartlyMergedFiles(bool refuse) { flow_.RefusePartlyMergedFiles(refuse); }
 
  private:
-  bool LoadReference(const std::string& path);
-  bool Merge(const std::string& path);
+  class InMemory;
 
   EditorText& editor_;
-  MessageSink& messages_;
-  MergeRules rules_;
-
   std::int32_t openCount_ = 0;
   std::string mergedText_;
   std::string currentPath_;
-  // Holds each later file while it is checked and spliced; kept through one
-  // OpenAll so that its files reuse one buffer.
-  std::string incoming_;
+  std::unique_ptr<InMemory> text_;
+  MergeFlow flow_;
 };
 
 }  // namespace tessarine

@@ -1,37 +1,58 @@
 #include "merge/merge_rules.h"
 
+#include <array>
+
 #include "merge/messages.h"
 #include "merge/text.h"
 
 namespace tessarine {
 
-std::string MergeRules::TakeReference(const DeclarationSummary& text, const std::vector<std::uint64_t>& records) {
-  if (std::string fault = DeclarationFault(text); !fault.empty()) return fault;
+std::optional<MarkerFault> MergeRules::TakeReference(const DeclarationSummary& text,
+                                                     const std::vector<std::uint64_t>& records) {
+  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return fault;
   hasReference_ = true;
   taxpayerKey_ = TrimBlanks(text.keys[0]);
   schemaKey_ = TrimBlanks(text.keys[1]);
   periodKey_ = TrimBlanks(text.keys[2]);
   head_ = ReferenceHead(text);
   records_.InsertAll(records);
-  return {};
+  return std::nullopt;
 }
+
+namespace {
+
+Verdict WithMessage(Notice notice, Reason reason = {}, std::uint64_t count = 0) {
+  Verdict verdict;
+  verdict.message.emplace();
+  verdict.message->notice = notice;
+  verdict.message->reason = std::move(reason);
+  verdict.message->count = count;
+  return verdict;
+}
+
+}  // namespace
 
 Verdict MergeRules::Consider(const DeclarationSummary& text, const std::vector<std::uint64_t>& records,
                              std::string_view headEnd) const {
-  if (std::string fault = DeclarationFault(text); !fault.empty()) return {false, std::string(kNotADeclaration), fault, {}};
-  if (TrimBlanks(text.keys[0]) != taxpayerKey_) return {false, std::string(kOtherTaxpayer), {}, {}};
-  if (TrimBlanks(text.keys[1]) != schemaKey_) return {false, std::string(kOtherSchema), {}, {}};
-  if (TrimBlanks(text.keys[2]) != periodKey_) return {false, std::string(kOtherPeriod), {}, {}};
+  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return WithMessage(Notice::kNotADeclaration, *fault);
+  const std::array<std::pair<const std::string*, Notice>, 3> keys = {{{&taxpayerKey_, Notice::kOtherTaxpayer},
+                                                                      {&schemaKey_, Notice::kOtherSchema},
+                                                                      {&periodKey_, Notice::kOtherPeriod}}};
+  for (std::size_t key = 0; key < keys.size(); ++key) {
+    const std::string_view value = TrimBlanks(text.keys[key]);
+    if (value != *keys[key].first) return WithMessage(keys[key].second, ValuesDiffer{*keys[key].first, std::string(value)});
+  }
 
   const std::uint64_t known = records_.CountContained(records);
-  if (!records.empty() && known == records.size()) return {false, std::string(kAlreadyMerged), {}, {}};
-  if (known > 0 && refusePartlyMerged_) return {false, SomeRecordsAlreadyMerged(known), {}, {}};
+  if (!records.empty() && known == records.size()) return WithMessage(Notice::kAlreadyMerged);
+  if (known > 0 && refusePartlyMerged_) return WithMessage(Notice::kSomeAlreadyMerged, {}, known);
 
   std::optional<Splice> splice = PlanSplice(head_, headEnd, text);
-  if (!splice) {
-    return {false, std::string(kNotADeclaration), "the merged text would have no \"RECORDCOUNT=\" before \"CJLX=\"", {}};
-  }
-  return {true, known > 0 ? SomeRecordsAlreadyMerged(known) : std::string(), {}, std::move(*splice)};
+  if (!splice) return WithMessage(Notice::kNotADeclaration, MarkerFault{MarkerFault::Kind::kNoCountInMerge});
+  Verdict verdict = known > 0 ? WithMessage(Notice::kSomeAlreadyMerged, {}, known) : Verdict{};
+  verdict.taken = true;
+  verdict.splice = std::move(*splice);
+  return verdict;
 }
 
 void MergeRules::Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records) {

@@ -11,18 +11,17 @@
 #include <vector>
 
 #include "merge/declaration_scan.h"
+#include "merge/messages.h"
 #include "merge/records.h"
 #include "merge/splice.h"
 
 namespace tessarine {
 
-// What to do with a later file. A refused file gets the error message `text`
-// with `reason`; a taken one is spliced in by `splice` and, when `text` is
-// not empty, gets it as an information message.
+// What to do with a later file: refuse it with `message` (an error), or
+// splice it in by `splice`, with `message`, if any, as information.
 struct Verdict {
   bool taken = false;
-  std::string text;
-  std::string reason;
+  std::optional<Message> message;
   Splice splice;
 };
 
@@ -41,12 +40,12 @@ class MergeRules {
 
   // A candidate for the reference, its text as the editor load gives it,
   // with its records' hashes. Returns what keeps it from being a
-  // declaration, or empty when it becomes the reference.
-  std::string TakeReference(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
+  // declaration, or nothing when it becomes the reference.
+  std::optional<MarkerFault> TakeReference(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
 
   // A later file, its text as the joined read gives it; `headEnd` is the
   // accumulated text's head's last kSeamBytes (all of it when shorter).
-  // Changes nothing.
+  // Changes nothing. The verdict's message names no file yet.
   Verdict Consider(const DeclarationSummary& text, const std::vector<std::uint64_t>& records,
                    std::string_view headEnd) const;
   // Takes the later file that Consider took.

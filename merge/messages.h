@@ -1,24 +1,35 @@
-// The program's fixed message texts, UTF-8.
+// The program's fixed message texts, and a message as the logic hands it to
+// a front end: which text, the file concerned and why, all as data.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "merge/reason.h"
 
 namespace tessarine {
 
-inline constexpr std::string_view kOtherTaxpayer = "所选择的XML和上次的不是同一个企业！";
-inline constexpr std::string_view kOtherSchema = "所选择的XML的抵扣发票种类不同！";
-inline constexpr std::string_view kOtherPeriod = "所选择的XML的所属时期不同！";
-inline constexpr std::string_view kNotADeclaration = "所选择的XML不是有效的申报文件！";
-inline constexpr std::string_view kNoFileOpened = "无目标文件被打开！请先新选择！";
-inline constexpr std::string_view kEditorNotADeclaration = "编辑器中的内容不是有效的申报文件，未保存！";
-inline constexpr std::string_view kCrcSaveFailed = "CRC文件保存失败！";
-inline constexpr std::string_view kAlreadyMerged = "所选择的XML已经合并过！";
+enum class Notice {
+  kOtherTaxpayer,          // "所选择的XML和上次的不是同一个企业！"
+  kOtherSchema,            // "所选择的XML的抵扣发票种类不同！"
+  kOtherPeriod,            // "所选择的XML的所属时期不同！"
+  kNotADeclaration,        // "所选择的XML不是有效的申报文件！"
+  kNoFileOpened,           // "无目标文件被打开！请先新选择！"
+  kEditorNotADeclaration,  // "编辑器中的内容不是有效的申报文件，未保存！"
+  kCrcSaveFailed,          // "CRC文件保存失败！"
+  kAlreadyMerged,          // "所选择的XML已经合并过！"
+  kSomeAlreadyMerged,      // "所选择的XML中有 N 条记录已经合并过！"
+};
 
-// A file that brings `n` records the merge holds already.
-inline std::string SomeRecordsAlreadyMerged(std::uint64_t n) {
-  return "所选择的XML中有 " + std::to_string(n) + " 条记录已经合并过！";
-}
+struct Message {
+  Notice notice = Notice::kNoFileOpened;
+  std::string path;  // the file concerned, as the system names it; may be empty
+  Reason reason;     // why, where there is more to say than the text
+  std::uint64_t count = 0;  // the N of kSomeAlreadyMerged
+};
+
+// The message's fixed text, UTF-8: the program's own Chinese, the same in
+// every front end.
+std::string NoticeText(const Message& message);
 
 }  // namespace tessarine

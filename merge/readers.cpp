@@ -7,7 +7,6 @@
 #include "merge/byte_rules.h"
 #include "merge/file_io.h"
 #include "merge/local_path.h"
-#include "merge/messages.h"
 
 namespace tessarine {
 
@@ -91,20 +90,14 @@ std::string JoinLines(std::string_view bytes) {
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
   std::string text = ConvertLineBreaks(ReadWholeFile(path));
   if (text.size() > capacity) {
-    throw FileError("Text exceeds memo capacity: " + ShownPath(path));
+    throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kTooLarge, .limit = capacity});
   }
   return text;
 }
 
-bool ReadFile(const std::string& path, MessageSink& messages, std::string& text) {
-  try {
-    ReadWholeFile(path, text);
-    LineJoiner().JoinInPlace(text, 0);
-    return true;
-  } catch (const std::exception& e) {
-    messages.ShowInformation(kNoFileOpened, path, e.what());
-    return false;
-  }
+void ReadFile(const std::string& path, std::string& text) {
+  ReadWholeFile(path, text);
+  LineJoiner().JoinInPlace(text, 0);
 }
 
 }  // namespace tessarine

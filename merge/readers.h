@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "merge/services.h"
 
 namespace tessarine {
 
@@ -57,8 +56,7 @@ class LineJoiner {
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity = kEditorCapacity);
 
 // The joined read: JoinLines of the file's bytes, into `text` (its buffer is
-// reused). On failure it shows the information message
-// "无目标文件被打开！请先新选择！" with the reason and returns false.
-bool ReadFile(const std::string& path, MessageSink& messages, std::string& text);
+// reused). Throws FileError when the file cannot be opened or read.
+void ReadFile(const std::string& path, std::string& text);
 
 }  // namespace tessarine

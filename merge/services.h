@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "merge/messages.h"
+
 namespace tessarine {
 
 // The text of the editor. Declaration text is GBK bytes and goes in and out
@@ -23,20 +25,15 @@ class EditorText {
   virtual void Clear() = 0;
   // Appends `line` and CR LF.
   virtual void AddLine(std::string_view line) = 0;
-  // Writes the whole text to `path` exactly, adding nothing. The file is
-  // replaced only once the write is complete. Throws FileError.
-  virtual void Save(const std::string& path) = 0;
 };
 
-// Modal messages. `text` is one of the program's fixed texts (UTF-8);
-// `path` names the file concerned and `reason` says what went wrong, when
-// there is more to say than `text` (it may be empty).
+// Modal messages: each shows the message's fixed text, the file it names and
+// its reason, worded in the front end's language.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
-  virtual void ShowError(std::string_view text, std::string_view path, std::string_view reason) = 0;
-  virtual void ShowInformation(std::string_view text, std::string_view path,
-                               std::string_view reason) = 0;
+  virtual void ShowError(const Message& message) = 0;
+  virtual void ShowInformation(const Message& message) = 0;
 };
 
 }  // namespace tessarine

@@ -14,6 +14,8 @@
 #include <climits>
 #include <optional>
 
+#include "merge/reason.h"
+
 namespace tessarine {
 namespace {
 
@@ -176,12 +178,8 @@ void GbkMemo::ClearBytes() { SetBytes({}); }
 const std::string& GbkMemo::Bytes() const {
   if (const auto foreign = document_.FirstForeign()) {
     const GbkDocument::Place place = document_.PlaceOf(foreign->pos);
-    const QString message = QStringLiteral("The character %1 (U+%2) at line %3, column %4 has no GBK encoding")
-                                .arg(CodeText(foreign->code))
-                                .arg(QString::number(foreign->code, 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                                .arg(place.line)
-                                .arg(place.column);
-    throw UnencodableText(message.toStdString());
+    throw ReasonError(UnencodableCharacter{foreign->code, static_cast<std::uint64_t>(place.line),
+                                           static_cast<std::uint64_t>(place.column)});
   }
   return document_.Text();
 }

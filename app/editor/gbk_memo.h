@@ -9,19 +9,11 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessarine {
-
-// A character typed into the editor that GBK cannot encode; what() says
-// which character and where (line and column).
-class UnencodableText : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class GbkMemo : public QAbstractScrollArea {
   Q_OBJECT
@@ -37,7 +29,8 @@ class GbkMemo : public QAbstractScrollArea {
   // Makes the text empty.
   void ClearBytes();
   // The whole text as bytes, valid until the next change. Throws
-  // UnencodableText when the user typed a character that GBK cannot encode.
+  // ReasonError with an UnencodableCharacter when the user typed a character
+  // that GBK cannot encode.
   const std::string& Bytes() const;
 
  protected:

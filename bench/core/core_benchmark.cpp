@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "bench/core/declaration_data.h"
-#include "cli/streaming_merge.h"
+#include "cli/console_services.h"
+#include "crc/save.h"
+#include "merge/streaming_merge.h"
 #include "crc/crc32.h"
 #include "merge/declaration_scan.h"
 #include "merge/file_io.h"
@@ -154,12 +156,13 @@ void BM_StreamingMerge8x64MiB(benchmark::State& state) {
   const std::string output = MergedFiles().front() + ".merged";
   Throughput(state, MergedBytes(), [&output] {
     struct : MessageSink {
-      void ShowError(std::string_view, std::string_view, std::string_view) override {}
-      void ShowInformation(std::string_view, std::string_view, std::string_view) override {}
+      void ShowError(const Message&) override {}
+      void ShowInformation(const Message&) override {}
     } quiet;
     StreamingMerge merge(quiet);
     merge.OpenAll(MergedFiles());
-    return merge.Write(output).crcText.size();
+    ConsoleEditor editor;
+    return SaveWithCompanion(output, [&merge](const auto& write) { merge.Write(write); }, editor, quiet);
   });
 }
 

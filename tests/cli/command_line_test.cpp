@@ -18,6 +18,8 @@
 namespace tessarine {
 namespace {
 
+using testing::TextOf;
+
 using testing::Outcome;
 using testing::Tessarine;
 
@@ -66,8 +68,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(kOtherPeriod)), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(kNoFileOpened)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -119,7 +121,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(kAlreadyMerged)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -127,7 +129,7 @@ TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDupli
   const std::string a = Write("a.xml", {.records = {"1", "2"}});
   const std::string b = Write("b.xml", {.records = {"2", "3"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string warning = b + ": " + testing::AsRedirected(SomeRecordsAlreadyMerged(1));
+  const std::string warning = b + ": " + testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 1));
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);

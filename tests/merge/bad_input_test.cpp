@@ -3,8 +3,7 @@
 // message, and the result always equals the literal model's.
 #include <gtest/gtest.h>
 
-#include "cli/console_services.h"
-#include "cli/streaming_merge.h"
+#include "merge/streaming_merge.h"
 #include "merge/merge_job.h"
 #include "merge/messages.h"
 #include "tests/reference/reference.h"
@@ -57,7 +56,7 @@ std::vector<BadInput> BadInputs() {
 // A merge job over files in a scratch folder, beside the literal model.
 struct JobAndModel {
   testing::ScratchDir dir;
-  ConsoleEditor editor;
+  testing::MemoryEditor editor;
   testing::RecordingMessages messages;
   MergeJob job{editor, messages};
   reference::ReferenceMerge model;
@@ -100,8 +99,9 @@ TEST(BadInput, EachClassMergesTheSameInTheStreamingMerge) {
       ASSERT_EQ(messages.shown.size(), 1u) << input.name;
       EXPECT_EQ(messages.shown[0].text, expected.message) << input.name;
     }
-    merge.Write(dir.Path("out_JK.XML"));
-    EXPECT_TRUE(testing::ReadBytes(dir.Path("out_JK.XML")) == model.MergedText()) << input.name;
+    std::string written;
+    merge.Write([&written](std::string_view bytes) { written += bytes; });
+    EXPECT_TRUE(written == model.MergedText()) << input.name;
   }
 }
 
@@ -132,7 +132,7 @@ TEST(BadInput, TwoHundredMebibyteSingleLineMerges) {
   const std::string second = withRecords(20'000'000, count);
 
   testing::ScratchDir dir;
-  ConsoleEditor editor;
+  testing::MemoryEditor editor;
   testing::RecordingMessages messages;
   MergeJob job(editor, messages);
   ASSERT_TRUE(job.Open(dir.Write("first.xml", first)));

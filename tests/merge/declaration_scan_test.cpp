@@ -55,7 +55,7 @@ void ExpectSameSummary(const DeclarationSummary& actual, const DeclarationSummar
   for (std::size_t i = 0; i < kMarkerCount; ++i) {
     EXPECT_EQ(Describe(actual.first[i]), Describe(expected.first[i])) << row << ": " << MarkerText(static_cast<Marker>(i));
   }
-  if (DeclarationFault(expected).empty()) {
+  if (!DeclarationFault(expected)) {
     EXPECT_EQ(actual.keys, expected.keys) << row;
   }
   EXPECT_EQ(actual.countValue, expected.countValue) << row;
@@ -119,8 +119,14 @@ TEST(DeclarationFault, NamesTheMissingOrMisplacedMarker) {
       {Replaced(good, "<Records>", "</Records><Records>"), "\"</Records>\" comes before \"<Records>\""},
       {Replaced(good, "CJLX=", "X="), "\"CJLX=\" is missing"},
       {"", "\"TAXPAYER SWSBH=\" is missing"},
+      {Replaced(good, "\" NSRMC", std::string(4097, 'x') + "\" NSRMC"),
+       "the value after \"TAXPAYER SWSBH=\" has no end within 4096 bytes"},
+      {Replaced(good, "\" NSRMC", std::string(4096 - 15, 'x') + "\" NSRMC"), ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(DeclarationFault(c.text), c.fault) << c.text;
+  for (const auto& c : cases) {
+    const std::optional<MarkerFault> fault = DeclarationFault(c.text);
+    EXPECT_EQ(fault ? English(*fault) : "", c.fault) << c.text.substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "merge/file_io.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -72,7 +73,7 @@ TEST(WriteWholeFile, ReadOnlyFileSystemLeavesTheOldFile) {
 TEST(WriteWholeFile, PathThatIsAFolderOrInAMissingFolderFails) {
   ScratchDir dir;
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.Path("folder"))));
-  ExpectFailedWriteChangesNothing(dir, dir.Path("folder"), "refers to a directory");
+  ExpectFailedWriteChangesNothing(dir, dir.Path("folder"), SystemReason(EISDIR));
   ExpectFailedWriteChangesNothing(dir, dir.Path("missing/out_JK.XML"), testing::MissingFolderReason());
 }
 

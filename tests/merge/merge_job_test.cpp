@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/console_services.h"
 #include "merge/file_io.h"
 #include "merge/messages.h"
 #include "merge/readers.h"
@@ -10,6 +9,8 @@
 
 namespace tessarine {
 namespace {
+
+using testing::TextOf;
 
 using testing::DeclarationFields;
 using testing::MakeDeclaration;
@@ -29,7 +30,7 @@ class MergeJobTest : public ::testing::Test {
   }
 
   testing::ScratchDir dir;
-  ConsoleEditor editor;
+  testing::MemoryEditor editor;
   testing::RecordingMessages messages;
   MergeJob job{editor, messages};
 };
@@ -74,7 +75,7 @@ TEST_F(MergeJobTest, SameFileTwiceIsRefusedAndChangesNothing) {
   EXPECT_FALSE(job.Open(path));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(messages.shown[0].error);
-  EXPECT_EQ(messages.shown[0].text, kAlreadyMerged);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kAlreadyMerged));
   EXPECT_EQ(messages.shown[0].path, path);
   EXPECT_EQ(job.MergedText(), before);
   EXPECT_EQ(editor.GetText(), before);
@@ -97,7 +98,7 @@ TEST_F(MergeJobTest, PartlyMergedFileIsMergedByTheRulesAndTheMessageCountsTheRec
   messages.shown.clear();
   EXPECT_FALSE(job.Open(Write("c.xml", {.records = {"5", "2"}})));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, kAlreadyMerged);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kAlreadyMerged));
 }
 
 TEST_F(MergeJobTest, PartlyMergedFileCanBeRefusedInstead) {
@@ -108,7 +109,7 @@ TEST_F(MergeJobTest, PartlyMergedFileCanBeRefusedInstead) {
   EXPECT_FALSE(job.Open(path));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(messages.shown[0].error);
-  EXPECT_EQ(messages.shown[0].text, SomeRecordsAlreadyMerged(1));
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kSomeAlreadyMerged, 1));
   EXPECT_EQ(job.MergedText(), before);
   EXPECT_TRUE(job.Open(Write("c.xml", {.records = {"3"}}))) << "the refused file's records did not join the job";
   EXPECT_TRUE(messages.shown.size() == 1u);
@@ -119,17 +120,17 @@ TEST_F(MergeJobTest, RecordsAreTheSameWhenEqualOnceLineBreaksAndEndBlanksGo) {
   struct Case {
     const char* name;
     std::string second;
-    std::string_view expected;  // message
+    std::string expected;  // message
   } cases[] = {
-      {"LF line breaks", MakeDeclaration({.records = {"1", "2"}, .lineBreak = "\n"}), kAlreadyMerged},
+      {"LF line breaks", MakeDeclaration({.records = {"1", "2"}, .lineBreak = "\n"}), TextOf(Notice::kAlreadyMerged)},
       {"a line break inside a record",
        [] {
          std::string text = MakeDeclaration({.records = {"2", "1"}});
          text.insert(text.find("MC=\""), "\r\n");
          return text;
        }(),
-       kAlreadyMerged},
-      {"blanks at a record's end", MakeDeclaration({.records = {"1", "2"}, .lineBreak = " \t\r\n"}), kAlreadyMerged},
+       TextOf(Notice::kAlreadyMerged)},
+      {"blanks at a record's end", MakeDeclaration({.records = {"1", "2"}, .lineBreak = " \t\r\n"}), TextOf(Notice::kAlreadyMerged)},
       {"one byte differs", MakeDeclaration({.records = {"1", "2x"}}), "所选择的XML中有 1 条记录已经合并过！"},
   };
   for (const Case& c : cases) {
@@ -151,13 +152,13 @@ TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
   struct Case {
     const char* name;
     DeclarationFields fields;
-    std::string_view message;
+    std::string message;
   } cases[] = {
-      {"taxpayer", {"999", "HGJKS", "201901"}, kOtherTaxpayer},
-      {"schema", {"123456789012345", "OTHER", "201901"}, kOtherSchema},
-      {"period", {"123456789012345", "HGJKS", "201902"}, kOtherPeriod},
-      {"all three: taxpayer first", {"999", "OTHER", "201902"}, kOtherTaxpayer},
-      {"letter case counts", {"123456789012345", "hgjks", "201901"}, kOtherSchema},
+      {"taxpayer", {"999", "HGJKS", "201901"}, TextOf(Notice::kOtherTaxpayer)},
+      {"schema", {"123456789012345", "OTHER", "201901"}, TextOf(Notice::kOtherSchema)},
+      {"period", {"123456789012345", "HGJKS", "201902"}, TextOf(Notice::kOtherPeriod)},
+      {"all three: taxpayer first", {"999", "OTHER", "201902"}, TextOf(Notice::kOtherTaxpayer)},
+      {"letter case counts", {"123456789012345", "hgjks", "201901"}, TextOf(Notice::kOtherSchema)},
   };
   ASSERT_TRUE(job.Open(Write("a.xml", {})));
   const std::string before(editor.GetText());
@@ -240,7 +241,7 @@ TEST_F(MergeJobTest, NonDeclarationsAreRefusedAndChangeNothing) {
     EXPECT_EQ(job.OpenCount(), 0) << c.name;
     EXPECT_EQ(editor.GetText(), "usage notes") << c.name;
     ASSERT_EQ(messages.shown.size(), 1u) << c.name;
-    EXPECT_EQ(messages.shown[0].text, kNotADeclaration) << c.name;
+    EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kNotADeclaration)) << c.name;
     EXPECT_FALSE(messages.shown[0].reason.empty()) << c.name;
   }
   ASSERT_TRUE(job.Open(dir.Write("a.xml", good)));
@@ -251,16 +252,29 @@ TEST_F(MergeJobTest, NonDeclarationsAreRefusedAndChangeNothing) {
     EXPECT_EQ(job.MergedText(), before) << c.name;
     EXPECT_EQ(editor.GetText(), before) << c.name;
     ASSERT_EQ(messages.shown.size(), 1u) << c.name;
-    EXPECT_EQ(messages.shown[0].text, kNotADeclaration) << c.name;
+    EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kNotADeclaration)) << c.name;
   }
 }
 
-TEST_F(MergeJobTest, UnreadableFirstFileRaisesAndLeavesTheJobEmpty) {
+// A file that cannot be read is reported alike in any place, and the files
+// after it are opened in order: until one is taken, the next is the
+// reference's candidate.
+TEST_F(MergeJobTest, UnreadableFilesAreReportedAndTheOthersOpenedInOrder) {
   editor.SetText("usage notes");
-  EXPECT_THROW(job.Open(dir.Path("missing.xml")), FileError);
-  EXPECT_EQ(job.OpenCount(), 0);
-  EXPECT_EQ(editor.GetText(), "usage notes");
-  EXPECT_TRUE(job.Open(Write("a.xml", {}))) << "the next open is again a first load";
+  const std::string missing = dir.Path("missing.xml");
+  const std::string gone = dir.Path("gone.xml");
+  EXPECT_EQ(job.OpenAll({missing, Write("a.xml", {}), gone, Write("b.xml", {.records = {"3"}})}), 2);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(messages.shown[i].error);
+    EXPECT_EQ(messages.shown[i].text, TextOf(Notice::kNoFileOpened));
+    EXPECT_EQ(messages.shown[i].path, i == 0 ? missing : gone);
+    EXPECT_EQ(messages.shown[i].reason, "Cannot open file " + messages.shown[i].path + ": " + testing::MissingFileReason());
+  }
+  EXPECT_EQ(job.OpenCount(), 1);
+  EXPECT_EQ(job.CurrentPath(), dir.Path("a.xml"));
+  EXPECT_EQ(Countrecord(job.MergedText()), 3u);
+  EXPECT_EQ(editor.GetText(), job.MergedText());
 }
 
 TEST_F(MergeJobTest, UnreadableLaterFileShowsOneMessageAndChangesNothing) {
@@ -268,7 +282,7 @@ TEST_F(MergeJobTest, UnreadableLaterFileShowsOneMessageAndChangesNothing) {
   const std::string before = job.MergedText();
   EXPECT_FALSE(job.Open(dir.Path("missing.xml")));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kNoFileOpened));
   EXPECT_EQ(job.MergedText(), before);
 }
 

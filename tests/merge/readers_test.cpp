@@ -9,6 +9,8 @@
 namespace tessarine {
 namespace {
 
+using testing::TextOf;
+
 using namespace std::string_literals;
 
 struct ReaderCase {
@@ -58,16 +60,14 @@ TEST(Readers, BothGiveTheSameResultFedInAnyPieces) {
 
 TEST(Readers, ReadTheFileFromDisk) {
   testing::ScratchDir dir;
-  testing::RecordingMessages messages;
   const std::string path = dir.Write("a.xml", "x\r\ny\nz\rw");
   EXPECT_EQ(LoadForEditor(path), "x\r\ny\r\nz\r\nw");
   std::string text = "left over from before";
-  EXPECT_TRUE(ReadFile(path, messages, text));
+  ReadFile(path, text);
   EXPECT_EQ(text, "xy\nzw");
-  EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(Readers, EditorLoadRaisesNamingThePath) {
+TEST(Readers, BothRaiseNamingThePath) {
   testing::ScratchDir dir;
   const std::string missing = dir.Path("missing.xml");
   try {
@@ -77,20 +77,8 @@ TEST(Readers, EditorLoadRaisesNamingThePath) {
     EXPECT_NE(std::string(e.what()).find("Cannot open file " + missing), std::string::npos) << e.what();
   }
   EXPECT_THROW(LoadForEditor(dir.Path("")), FileError) << "a folder";
-}
-
-TEST(Readers, ReadFileShowsItsMessageAndGivesNothing) {
-  testing::ScratchDir dir;
-  testing::RecordingMessages messages;
-  const std::string missing = dir.Path("missing.xml");
   std::string text;
-  EXPECT_FALSE(ReadFile(missing, messages, text));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_FALSE(messages.shown[0].error);
-  EXPECT_EQ(messages.shown[0].text, kNoFileOpened);
-  EXPECT_EQ(messages.shown[0].path, missing);
-  EXPECT_NE(messages.shown[0].reason.find(testing::MissingFileReason()), std::string::npos)
-      << messages.shown[0].reason;
+  EXPECT_THROW(ReadFile(missing, text), FileError);
 }
 
 }  // namespace

@@ -198,6 +198,15 @@ bool IsDeclaration(std::string_view text) {
                              "\" SSSQ=\"", "\" CRC="}) {
     if (Find(marker, text) == 0) return false;
   }
+  // A key value of more than 4096 bytes is no key.
+  const struct {
+    const char* start;
+    Position offset;
+    const char* end;
+  } keys[] = {{"TAXPAYER SWSBH=", 16, "\" NSRMC"}, {"SCHEMA NAME=", 13, "\" CHSNAME"}, {"\" SSSQ=\"", 8, "\" CRC="}};
+  for (const auto& key : keys) {
+    if (Find(key.end, text) - Find(key.start, text) - key.offset > 4096) return false;
+  }
   return InOrder(text, "<Records>", "</Records>") && InOrder(text, "RECORDCOUNT=", "CJLX=");
 }
 

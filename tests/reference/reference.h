@@ -36,8 +36,8 @@ std::uint64_t Countrecord(std::string_view text);
 // The records between the first "<Records>" and the first "</Records>"
 // after it, each without CR and LF bytes and trimmed of blanks at both ends.
 std::vector<std::string> NormalisedRecords(std::string_view text);
-// Every key marker is present, "<Records>" comes before "</Records>" and
-// "RECORDCOUNT=" before "CJLX=".
+// Every key marker is present, no key value is longer than 4096 bytes,
+// "<Records>" comes before "</Records>" and "RECORDCOUNT=" before "CJLX=".
 bool IsDeclaration(std::string_view text);
 
 std::string CompanionPath(std::string_view savedPath);
@@ -64,7 +64,7 @@ class ReferenceMerge {
   // refused rather than merged with a message.
   explicit ReferenceMerge(bool refusePartlyMerged = false) : refusePartlyMerged_(refusePartlyMerged) {}
   OpenOutcome Open(std::string_view fileBytes);
-  // A later file that cannot be read.
+  // A file that cannot be read, first or later.
   OpenOutcome OpenUnreadable();
 
   std::int32_t OpenCount() const { return openCount_; }

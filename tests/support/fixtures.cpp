@@ -63,14 +63,19 @@ std::string MissingFolderReason() { return MissingFileReason(); }
 std::string AsRedirected(std::string_view text) { return std::string(text); }
 #endif
 
-void RecordingMessages::ShowError(std::string_view text, std::string_view path,
-                                  std::string_view reason) {
-  shown.push_back({true, std::string(text), std::string(path), std::string(reason)});
+std::string TextOf(Notice notice, std::uint64_t count) { return NoticeText(Message{notice, {}, {}, count}); }
+
+void MemoryEditor::AddLine(std::string_view line) {
+  text_ += line;
+  text_ += "\r\n";
 }
 
-void RecordingMessages::ShowInformation(std::string_view text, std::string_view path,
-                                        std::string_view reason) {
-  shown.push_back({false, std::string(text), std::string(path), std::string(reason)});
+void RecordingMessages::ShowError(const Message& message) {
+  shown.push_back({true, NoticeText(message), message.path, English(message.reason), message});
+}
+
+void RecordingMessages::ShowInformation(const Message& message) {
+  shown.push_back({false, NoticeText(message), message.path, English(message.reason), message});
 }
 
 }  // namespace tessarine::testing

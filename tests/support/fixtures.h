@@ -50,18 +50,35 @@ std::string MissingFolderReason();
 // lack the text's Chinese characters ("?" in their place).
 std::string AsRedirected(std::string_view text);
 
+// A notice's fixed text.
+std::string TextOf(Notice notice, std::uint64_t count = 0);
+
+// A message as a test looks at it: its text, file and reason as the command
+// line words them, and the message itself.
 struct ShownMessage {
   bool error;
   std::string text;
   std::string path;
   std::string reason;
+  Message message;
+};
+
+// An editor that is a string of bytes.
+class MemoryEditor : public EditorText {
+ public:
+  std::string_view GetText() const override { return text_; }
+  void SetText(std::string_view text) override { text_ = text; }
+  void Clear() override { text_.clear(); }
+  void AddLine(std::string_view line) override;
+
+ private:
+  std::string text_;
 };
 
 class RecordingMessages : public MessageSink {
  public:
-  void ShowError(std::string_view text, std::string_view path, std::string_view reason) override;
-  void ShowInformation(std::string_view text, std::string_view path,
-                       std::string_view reason) override;
+  void ShowError(const Message& message) override;
+  void ShowInformation(const Message& message) override;
   std::vector<ShownMessage> shown;
 };
 

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "merge/reason.h"
+
 #include <random>
 
 namespace tessarine {
@@ -177,10 +179,8 @@ TEST_F(GbkMemoTest, UnencodableCharacterIsReportedWithItsPlace) {
   try {
     memo_.Bytes();
     FAIL() << "no exception";
-  } catch (const UnencodableText& error) {
-    const std::string what = error.what();
-    EXPECT_NE(what.find("U+1F600"), std::string::npos) << what;
-    EXPECT_NE(what.find("line 2, column 2"), std::string::npos) << what;
+  } catch (const ReasonError& error) {
+    EXPECT_EQ(error.GetReason(), Reason(UnencodableCharacter{U'😀', 2, 2}));
   }
   Send(memo_, Press(Qt::Key_Backspace));
   EXPECT_EQ(memo_.Bytes(), "a\r\nb");

@@ -124,8 +124,6 @@ class Form1Test : public QObject {
 
   void errorReportText_data();
   void errorReportText();
-  void reasonsAreChinese_data();
-  void reasonsAreChinese();
 
  private:
   QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
@@ -321,7 +319,7 @@ void Form1Test::dialogsSpeakChineseAndBoxesSayOk() {
     okButton = box->button(QMessageBox::Ok)->text();
     box->button(QMessageBox::Ok)->click();
   });
-  BoxMessages().ShowError("x", {}, {});
+  BoxMessages().ShowError(Message{Notice::kCrcSaveFailed});
   QCOMPARE(okButton, QStringLiteral("OK"));
 }
 
@@ -359,7 +357,9 @@ void Form1Test::openOtherPeriodIsRefused() {
   const std::vector<SeenBox> seen = Open({Local(third)});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY2(seen[0].offCentre.manhattanLength() <= 2, "the box is centred on the screen");
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third));
+  // The fixed text, the file, and both periods.
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third) +
+                             QString::fromUtf8("\n本文件为“201902”，参考文件为“201901”"));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
 }
@@ -419,15 +419,12 @@ void Form1Test::missingFirstFileIsReported() {
   const std::string before = MemoBytes();
   const QString missing = Local(dir_->Path("missing.xml"));
 
+  // As a later file that cannot be read: the same message, in Chinese.
   const std::vector<SeenBox> seen = Open({missing});
-  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY(seen[0].text.contains(missing));
-  // The system's reason (in Qt's Chinese where Qt words it), and the
-  // report's full stop, its own or one added.
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
   const QString reason = QString::fromStdString(testing::MissingFileReason());
-  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot open file ")) &&
-               seen[0].text.endsWith(reason.endsWith(u'.') ? reason : reason + u'.'),
-           qPrintable(seen[0].text));
+  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + missing +
+                             QString::fromUtf8("\n无法打开文件 ") + missing + QString::fromUtf8("：") + reason);
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
 }
@@ -472,7 +469,8 @@ void Form1Test::saveIntoMissingFolderIsReported() {
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("none/X_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY(seen[0].text.startsWith(QStringLiteral("Cannot create file")));
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法创建文件 ") + Local(dir_->Path("none/X_JK.XML"))),
+           qPrintable(seen[0].text));
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(dir_->Names(), names);
@@ -489,9 +487,7 @@ void Form1Test::saveOfUnencodableTextIsReported() {
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.contains(QStringLiteral("U+1F600")) && seen[0].text.contains(QStringLiteral("line 1")),
-           qPrintable(seen[0].text));
-  QVERIFY(seen[0].text.endsWith(u'.'));
+  QCOMPARE(seen[0].text, QString::fromUtf8("第 1 行第 1 列的字符“\xF0\x9F\x98\x80”（U+1F600）无法用 GBK 编码."));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
   QCOMPARE(form_->Job().CurrentPath(), opened);
 }
@@ -679,36 +675,15 @@ void Form1Test::errorReportText_data() {
   QTest::newRow("letter") << QByteArray("Failed") << "Failed.";
   QTest::newRow("digit") << QByteArray("code 5") << "code 5.";
   QTest::newRow("chinese") << QByteArray("失败") << "失败.";
-  QTest::newRow("full-width exclamation") << QByteArray("失败！") << "失败！.";
+  QTest::newRow("full-width exclamation") << QByteArray("失败！") << "失败！";
+  QTest::newRow("full-width full stop") << QByteArray("失败。") << "失败。";
   QTest::newRow("empty") << QByteArray() << QString();
 }
 
 void Form1Test::errorReportText() {
   QFETCH(QByteArray, what);
   QFETCH(QString, shown);
-  QCOMPARE(ErrorReportText(what.toStdString()), shown);
-}
-
-void Form1Test::reasonsAreChinese_data() {
-  QTest::addColumn<QByteArray>("reason");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("missing marker") << QByteArray(R"("</Records>" is missing)") << "缺少标记“</Records>”";
-  QTest::newRow("marker out of order")
-      << QByteArray(R"("CJLX=" comes before "RECORDCOUNT=")") << "标记“CJLX=”出现在“RECORDCOUNT=”之前";
-  QTest::newRow("open, Windows path with \\1")
-      << QByteArray(R"(Cannot open file C:\1\a.xml: No such file or directory)")
-      << R"(无法打开文件 C:\1\a.xml：No such file or directory)";
-  QTest::newRow("create") << QByteArray("Cannot create file /x/a_CRC.XML: Is a directory")
-                          << "无法创建文件 /x/a_CRC.XML：Is a directory";
-  QTest::newRow("write") << QByteArray("Stream write error on /x/a.XML: No space left on device")
-                         << "写入文件 /x/a.XML 时出错：No space left on device";
-  QTest::newRow("anything else stays") << QByteArray("Permission denied") << "Permission denied";
-}
-
-void Form1Test::reasonsAreChinese() {
-  QFETCH(QByteArray, reason);
-  QFETCH(QString, shown);
-  QCOMPARE(ChineseReason(reason.toStdString()), shown);
+  QCOMPARE(WithReportFullStop(QString::fromUtf8(what)), shown);
 }
 
 }  // namespace

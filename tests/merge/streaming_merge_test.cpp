@@ -1,13 +1,10 @@
-#include "cli/streaming_merge.h"
+#include "merge/streaming_merge.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/console_services.h"
-#include "crc/crc32.h"
 #include "merge/file_io.h"
 #include "merge/merge_job.h"
 #include "merge/messages.h"
-#include "merge/readers.h"
 #include "tests/reference/reference.h"
 #include "tests/support/fixtures.h"
 
@@ -15,6 +12,12 @@ namespace tessarine {
 namespace {
 
 using testing::MakeDeclaration;
+
+std::string Written(StreamingMerge& merge) {
+  std::string text;
+  merge.Write([&text](std::string_view bytes) { text += bytes; });
+  return text;
+}
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
   text.replace(text.find(from), from.size(), to);
@@ -63,7 +66,7 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
     for (std::size_t i = 0; i < sequence.files.size(); ++i) {
       paths.push_back(dir.Write("file" + std::to_string(i) + ".xml", sequence.files[i]));
     }
-    ConsoleEditor editor;
+    testing::MemoryEditor editor;
     testing::RecordingMessages jobMessages;
     MergeJob job(editor, jobMessages);
     const int jobRefused = job.OpenAll(paths);
@@ -80,46 +83,28 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
       EXPECT_EQ(messages.shown[i].path, jobMessages.shown[i].path) << sequence.name << " message " << i;
       EXPECT_EQ(messages.shown[i].error, jobMessages.shown[i].error) << sequence.name << " message " << i;
     }
-    const std::string output = dir.Path("out_JK.XML");
-    const CompanionEntry entry = merge.Write(output);
-    EXPECT_EQ(testing::ReadBytes(output), job.MergedText()) << sequence.name;
-    EXPECT_EQ(entry.crcText, CrcText(Crc32(0, job.MergedText()))) << sequence.name;
-    EXPECT_EQ(entry.fileName, CompanionFileName(JoinLines(job.MergedText()))) << sequence.name;
+    EXPECT_EQ(Written(merge), job.MergedText()) << sequence.name;
   }
 }
 
-TEST(StreamingMerge, FileChangedAfterItWasReadIsRefusedAndNothingIsWritten) {
+TEST(StreamingMerge, FileChangedAfterItWasReadIsRefused) {
   testing::ScratchDir dir;
   const std::string a = dir.Write("a.xml", MakeDeclaration({}));
   const std::string b = dir.Write("b.xml", MakeDeclaration({.records = {"3"}}));
-  const std::string output = dir.Write("out_JK.XML", "the old result");
   testing::RecordingMessages messages;
   StreamingMerge merge(messages);
   ASSERT_EQ(merge.OpenAll({a, b}), 0);
   dir.Write("b.xml", MakeDeclaration({.records = {"4"}}));  // as long as before
   try {
-    merge.Write(output);
+    Written(merge);
     FAIL() << "a changed file was merged";
   } catch (const FileError& e) {
+    EXPECT_EQ(e.Fault().problem, FileProblem::kChanged);
     EXPECT_EQ(std::string(e.what()), "File " + b + " changed while it was merged");
   }
-  EXPECT_EQ(testing::ReadBytes(output), "the old result");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml", "out_JK.XML"}));
 }
 
-TEST(StreamingMerge, UnreadableFirstFileIsRefusedWithTheReadErrorAndTheNextBecomesTheReference) {
-  testing::ScratchDir dir;
-  testing::RecordingMessages messages;
-  StreamingMerge merge(messages);
-  const std::string missing = dir.Path("missing.xml");
-  EXPECT_EQ(merge.OpenAll({missing, dir.Write("a.xml", MakeDeclaration({}))}), 1);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_TRUE(messages.shown[0].error);
-  EXPECT_EQ(messages.shown[0].path, missing);
-  EXPECT_EQ(messages.shown[0].text, "Cannot open file " + missing + ": " + testing::MissingFileReason());
-  merge.Write(dir.Path("out_JK.XML"));
-  EXPECT_EQ(testing::ReadBytes(dir.Path("out_JK.XML")), MakeDeclaration({}));
-}
+
 
 }  // namespace
 }  // namespace tessarine

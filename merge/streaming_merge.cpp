@@ -1,12 +1,11 @@
-#include "cli/streaming_merge.h"
+#include "merge/streaming_merge.h"
 
 #include <algorithm>
 #include <functional>
 #include <limits>
 
-#include "crc/crc32.h"
 #include "merge/file_io.h"
-#include "merge/messages.h"
+#include "merge/hash64.h"
 #include "merge/readers.h"
 
 namespace tessarine {
@@ -36,7 +35,7 @@ class TextReader {
 // What a file's bytes were when they were read.
 struct Fingerprint {
   std::uint64_t size = 0;
-  std::uint32_t crc = 0;
+  std::uint64_t hash = 0;
   bool operator==(const Fingerprint&) const = default;
 };
 
@@ -45,22 +44,20 @@ struct Fingerprint {
 // fails only at the end, after pieces with zeros for what it lost: every use
 // of the text here counts only once the call has returned.
 Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text) {
-  Fingerprint fingerprint;
+  Hash64 hash;
+  std::uint64_t size = 0;
   TextReader reader(editorLoad);
   std::string piece;
   ReadMapped(path, [&](std::string_view bytes) {
-    fingerprint.size += bytes.size();
-    fingerprint.crc = Crc32(fingerprint.crc, bytes);
+    size += bytes.size();
+    hash.Update(bytes);
     piece.clear();
     reader.Feed(bytes, piece);
     text(piece);
   });
-  return fingerprint;
+  return {size, hash.Digest()};
 }
 
-}  // namespace
-
-namespace stream {
 
 struct Input {
   std::string path;
@@ -80,39 +77,27 @@ struct Piece {
   std::uint64_t Length() const { return input == kLiteral ? literal.size() : to - from; }
 };
 
-}  // namespace stream
-
-namespace {
-
-using stream::Input;
-using stream::Piece;
 using Pieces = std::vector<Piece>;
 
-// A file read through its reader: what the merge rules need of its text,
-// and what the second pass needs of the file.
-struct Scan {
+// A file read through its reader, and the bytes of its text beside the
+// splice points, which the merge of the next files may need.
+Input ScanFile(const std::string& path, bool editorLoad, ScannedText& scanned) {
   Input input;
-  DeclarationSummary summary;
-  std::vector<std::uint64_t> records;
-};
-
-Scan ScanFile(const std::string& path, bool editorLoad) {
-  Scan scan;
-  DeclarationScanner scanner([&scan](const FoundRecord& record) { scan.records.push_back(record.hash); });
-  scan.input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); });
-  scan.summary = scanner.Finish();
-  scan.input.path = path;
-  scan.input.editorLoad = editorLoad;
-  const DeclarationSummary& summary = scan.summary;
-  const auto keepBefore = [&scan](const std::optional<MarkerAt>& marker, const std::string& bytes) {
-    if (marker) scan.input.known.emplace_back(marker->at - bytes.size(), bytes);
+  DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.records.push_back(record.hash); });
+  input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); });
+  scanned.summary = scanner.Finish();
+  input.path = path;
+  input.editorLoad = editorLoad;
+  const DeclarationSummary& summary = scanned.summary;
+  const auto keepBefore = [&input](const std::optional<MarkerAt>& marker, const std::string& bytes) {
+    if (marker) input.known.emplace_back(marker->at - bytes.size(), bytes);
   };
   if (const std::optional<MarkerAt>& open = summary.First(Marker::kListOpen)) {
-    scan.input.known.emplace_back(open->at + MarkerText(Marker::kListOpen).size(), summary.listStart);
+    input.known.emplace_back(open->at + MarkerText(Marker::kListOpen).size(), summary.listStart);
   }
   keepBefore(summary.First(Marker::kListClose), summary.beforeClosing);
   keepBefore(summary.closingAfterListFollower, summary.beforeClosingAfterListFollower);
-  return scan;
+  return input;
 }
 
 void Append(Pieces& pieces, Piece piece) {
@@ -169,83 +154,50 @@ std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
 
 }  // namespace
 
-StreamingMerge::StreamingMerge(MessageSink& messages) : messages_(messages) {}
-StreamingMerge::~StreamingMerge() = default;
+// The merged text as pieces of the files' texts and of the merge's own.
+class StreamingMerge::FileText final : public MergeText {
+ public:
+  ScannedText Read(const std::string& path, Reader reader, std::uint64_t) override {
+    ScannedText scanned;
+    read_ = ScanFile(path, reader == Reader::kEditorLoad, scanned);
+    readLength_ = scanned.summary.length;
+    return scanned;
+  }
 
-int StreamingMerge::OpenAll(const std::vector<std::string>& files) {
-  int refused = 0;
-  for (const std::string& path : files) {
-    if (!rules_.HasReference()) {
-      try {
-        TakeReference(path);
-      } catch (const FileError& e) {
-        messages_.ShowError(e.what(), path, {});
-      }
-      if (!rules_.HasReference()) ++refused;
-    } else if (!Merge(path)) {
-      ++refused;
+  void TakeReference() override {
+    inputs_.push_back(std::move(read_));
+    pieces_.clear();
+    Append(pieces_, Piece{inputs_.size() - 1, 0, readLength_, {}});
+  }
+
+  std::string Bytes(std::uint64_t from, std::uint64_t to) override {
+    std::string bytes;
+    for (const Piece& piece : Cut(pieces_, from, to)) {
+      bytes += piece.input == kLiteral ? piece.literal : InputBytes(inputs_[piece.input], piece.from, piece.to);
     }
-  }
-  return refused;
-}
-
-void StreamingMerge::TakeReference(const std::string& path) {
-  Scan scan = ScanFile(path, true);
-  if (scan.summary.length > kEditorCapacity) throw FileError("Text exceeds memo capacity: " + path);
-  if (std::string fault = rules_.TakeReference(scan.summary, scan.records); !fault.empty()) {
-    messages_.ShowError(kNotADeclaration, path, fault);
-    return;
-  }
-  inputs_.push_back(std::move(scan.input));
-  pieces_.clear();
-  Append(pieces_, Piece{0, 0, scan.summary.length, {}});
-}
-
-bool StreamingMerge::Merge(const std::string& path) {
-  Scan scan;
-  try {
-    scan = ScanFile(path, false);
-  } catch (const FileError& e) {
-    messages_.ShowInformation(kNoFileOpened, path, e.what());
-    return false;
-  }
-  const std::uint64_t headLength = rules_.Head().length;
-  const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);
-  const Verdict verdict = rules_.Consider(scan.summary, scan.records, Bytes(headLength - seam, headLength));
-  if (!verdict.taken) {
-    messages_.ShowError(verdict.text, path, verdict.reason);
-    return false;
+    return bytes;
   }
 
-  inputs_.push_back(std::move(scan.input));
-  Pieces spliced = Cut(pieces_, 0, headLength);
-  Append(spliced, Piece{inputs_.size() - 1, TailBegin(scan.summary), scan.summary.length, {}});
-  const Splice& splice = verdict.splice;
-  Pieces merged = Cut(spliced, 0, splice.countAt);
-  Append(merged, Piece{kLiteral, 0, 0, splice.attribute});
-  for (Piece& piece : Cut(spliced, splice.followerAt, TotalLength(spliced))) Append(merged, std::move(piece));
-  pieces_ = std::move(merged);
-
-  rules_.Accept(verdict, scan.records);
-  if (!verdict.text.empty()) messages_.ShowInformation(verdict.text, path, {});
-  return true;
-}
-
-std::string StreamingMerge::Bytes(std::uint64_t from, std::uint64_t to) {
-  std::string bytes;
-  for (const Piece& piece : Cut(pieces_, from, to)) {
-    bytes += piece.input == kLiteral ? piece.literal : InputBytes(inputs_[piece.input], piece.from, piece.to);
+  void Splice(std::uint64_t headLength, std::uint64_t tailBegin, const tessarine::Splice& splice) override {
+    inputs_.push_back(std::move(read_));
+    Pieces spliced = Cut(pieces_, 0, headLength);
+    Append(spliced, Piece{inputs_.size() - 1, tailBegin, readLength_, {}});
+    Pieces merged = Cut(spliced, 0, splice.countAt);
+    Append(merged, Piece{kLiteral, 0, 0, splice.attribute});
+    for (Piece& piece : Cut(spliced, splice.followerAt, TotalLength(spliced))) Append(merged, std::move(piece));
+    pieces_ = std::move(merged);
   }
-  return bytes;
-}
 
-CompanionEntry StreamingMerge::Write(const std::string& output) {
-  FileReplacement file(output);
-  CompanionEntryBuilder entry;
-  const auto write = [&file, &entry](std::string_view bytes) {
-    file.Write(bytes);
-    entry.Feed(bytes);
-  };
+  void Write(const std::function<void(std::string_view)>& write) const;
+
+ private:
+  std::vector<Input> inputs_;  // the files taken
+  Pieces pieces_;              // of which the merged text is made
+  Input read_;                 // the file read last
+  std::uint64_t readLength_ = 0;
+};
+
+void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>& write) const {
   // The pieces come in the order of the files and, within one file, of
   // their offsets, so each file is read once.
   std::size_t next = 0;
@@ -269,12 +221,17 @@ CompanionEntry StreamingMerge::Write(const std::string& output) {
       offset = end;
     });
     if (now != input.fingerprint) {
-      throw FileError("File " + input.path + " changed while it was merged");
+      throw FileError(FileFault{.operation = FileOperation::kRead, .path = input.path, .problem = FileProblem::kChanged});
     }
   }
   for (; next < pieces_.size(); ++next) write(pieces_[next].literal);
-  file.Commit();
-  return entry.Finish();
 }
+
+StreamingMerge::StreamingMerge(MessageSink& messages)
+    : text_(std::make_unique<FileText>()), flow_(*text_, messages) {}
+
+StreamingMerge::~StreamingMerge() = default;
+
+void StreamingMerge::Write(const std::function<void(std::string_view)>& write) { text_->Write(write); }
 
 }  // namespace tessarine

@@ -1,0 +1,64 @@
+#include "merge/merge_flow.h"
+
+#include <algorithm>
+
+#include "files/read.h"
+#include "merge/readers.h"
+
+namespace tessarine {
+
+MergeFlow::MergeFlow(MergeText& text, MessageSink& messages) : text_(text), messages_(messages) {}
+
+int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
+  int refused = 0;
+  for (const std::string& path : paths) {
+    if (!Open(path)) ++refused;
+  }
+  return refused;
+}
+
+bool MergeFlow::Open(const std::string& path) {
+  const bool reference = !rules_.HasReference();
+  ScannedText scanned;
+  try {
+    // The editor takes no more than its capacity, and its load makes a
+    // text at least as long as the file.
+    scanned = text_.Read(path, reference ? Reader::kEditorLoad : Reader::kJoinedRead,
+                         reference ? kEditorCapacity : kNoSizeLimit);
+    if (reference && scanned.summary.length > kEditorCapacity) {
+      throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kTooLarge,
+                                .limit = kEditorCapacity});
+    }
+  } catch (const FileError& e) {
+    messages_.ShowInformation(Message{Notice::kNoFileOpened, path, e.Fault()});
+    return false;
+  }
+  return reference ? TakeReference(path, scanned) : Merge(path, scanned);
+}
+
+bool MergeFlow::TakeReference(const std::string& path, const ScannedText& scanned) {
+  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned.summary, scanned.records)) {
+    messages_.ShowError(Message{Notice::kNotADeclaration, path, *fault});
+    return false;
+  }
+  text_.TakeReference();
+  referencePath_ = path;
+  return true;
+}
+
+bool MergeFlow::Merge(const std::string& path, const ScannedText& scanned) {
+  const std::uint64_t headLength = rules_.Head().length;
+  const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);
+  Verdict verdict = rules_.Consider(scanned.summary, scanned.records, text_.Bytes(headLength - seam, headLength));
+  if (verdict.message) verdict.message->path = path;
+  if (!verdict.taken) {
+    messages_.ShowError(*verdict.message);
+    return false;
+  }
+  text_.Splice(headLength, TailBegin(scanned.summary), verdict.splice);
+  rules_.Accept(verdict, scanned.records);
+  if (verdict.message) messages_.ShowInformation(*verdict.message);
+  return true;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,79 @@
+// One merge, whoever drives it: the files opened in order, the first
+// declaration among them taken as the reference, each later one checked by
+// the merge rules and spliced in, and a message for every file refused or
+// merged with a remark. What reads the files and keeps the merged text is
+// the caller's (MergeText): the window holds the text in memory for the
+// editor, the command line keeps it as pieces of the files that it streams
+// to the output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "merge/declaration_scan.h"
+#include "merge/merge_rules.h"
+#include "merge/services.h"
+
+namespace tessarine {
+
+enum class Reader {
+  kEditorLoad,  // the reference: every line break made CR LF
+  kJoinedRead,  // a later file: its lines joined, up to the first 0x1A
+};
+
+// A file's text as the merge rules see it.
+struct ScannedText {
+  DeclarationSummary summary;
+  std::vector<std::uint64_t> records;  // its records' hashes, in order
+};
+
+// Reads a merge's files and keeps its text.
+class MergeText {
+ public:
+  virtual ~MergeText() = default;
+  // Reads the file at `path` through `reader` (refusing, before reading, a
+  // file larger than `limit` bytes) and scans its text. The file's text is
+  // kept until the next Read, for TakeReference or Splice. Throws FileError.
+  virtual ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) = 0;
+  // The text read last becomes the merged text.
+  virtual void TakeReference() = 0;
+  // Bytes [from, to) of the merged text.
+  virtual std::string Bytes(std::uint64_t from, std::uint64_t to) = 0;
+  // The merged text becomes its first `headLength` bytes followed by the text
+  // read last from `tailBegin` on, with the bytes [splice.countAt,
+  // splice.followerAt) of the result replaced by splice.attribute.
+  virtual void Splice(std::uint64_t headLength, std::uint64_t tailBegin, const Splice& splice) = 0;
+};
+
+class MergeFlow {
+ public:
+  MergeFlow(MergeText& text, MessageSink& messages);
+  MergeFlow(const MergeFlow&) = delete;
+  MergeFlow& operator=(const MergeFlow&) = delete;
+
+  // Whether a file some of whose records were taken before is refused too,
+  // rather than merged with a message.
+  void RefusePartlyMergedFiles(bool refuse) { rules_.RefusePartlyMergedFiles(refuse); }
+  const MergeRules& Rules() const { return rules_; }
+  // The path of the file taken as the reference, once there is one.
+  const std::string& ReferencePath() const { return referencePath_; }
+
+  // Opens `paths` in order and returns how many were refused. A file that
+  // cannot be read, first or later, gets "无目标文件被打开！请先新选择！" with
+  // its reason and changes nothing; until a file is taken as the reference,
+  // the next one is its candidate.
+  int OpenAll(const std::vector<std::string>& paths);
+
+ private:
+  bool Open(const std::string& path);
+  bool TakeReference(const std::string& path, const ScannedText& scanned);
+  bool Merge(const std::string& path, const ScannedText& scanned);
+
+  MergeText& text_;
+  MessageSink& messages_;
+  MergeRules rules_;
+  std::string referencePath_;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,29 @@
+#include "merge/messages.h"
+
+namespace tessarine {
+
+std::string NoticeText(const Message& message) {
+  switch (message.notice) {
+    case Notice::kOtherTaxpayer:
+      return "所选择的XML和上次的不是同一个企业！";
+    case Notice::kOtherSchema:
+      return "所选择的XML的抵扣发票种类不同！";
+    case Notice::kOtherPeriod:
+      return "所选择的XML的所属时期不同！";
+    case Notice::kNotADeclaration:
+      return "所选择的XML不是有效的申报文件！";
+    case Notice::kNoFileOpened:
+      return "无目标文件被打开！请先新选择！";
+    case Notice::kEditorNotADeclaration:
+      return "编辑器中的内容不是有效的申报文件，未保存！";
+    case Notice::kCrcSaveFailed:
+      return "CRC文件保存失败！";
+    case Notice::kAlreadyMerged:
+      return "所选择的XML已经合并过！";
+    case Notice::kSomeAlreadyMerged:
+      return "所选择的XML中有 " + std::to_string(message.count) + " 条记录已经合并过！";
+  }
+  return {};
+}
+
+}  // namespace tessarine

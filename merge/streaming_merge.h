@@ -1,0 +1,48 @@
+// The command line's merge: the merge flow's rules and result, in memory that
+// does not grow with the files' size (a few blocks, plus eight bytes for each
+// record for the duplicate search).
+//
+// OpenAll reads each file once, through the reader its place in the merge
+// calls for, and keeps only what the merge rules need of it; the merged text
+// is kept as a list of pieces of the files' texts. Write streams those pieces
+// out, reading each file taken once more, and checks that every file still
+// has the bytes the first reading saw.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "merge/merge_flow.h"
+#include "merge/services.h"
+
+namespace tessarine {
+
+class StreamingMerge {
+ public:
+  explicit StreamingMerge(MessageSink& messages);
+  ~StreamingMerge();
+  StreamingMerge(const StreamingMerge&) = delete;
+  StreamingMerge& operator=(const StreamingMerge&) = delete;
+
+  void RefusePartlyMergedFiles(bool refuse) { flow_.RefusePartlyMergedFiles(refuse); }
+
+  // Opens `files` in order as the merge job opens them, with the same
+  // messages. Returns how many were refused.
+  int OpenAll(const std::vector<std::string>& files) { return flow_.OpenAll(files); }
+
+  // Hands the merged text to `write` in order, in pieces. Throws FileError
+  // when a file taken no longer has the bytes OpenAll read, and what `write`
+  // throws.
+  void Write(const std::function<void(std::string_view)>& write);
+
+ private:
+  class FileText;
+
+  std::unique_ptr<FileText> text_;
+  MergeFlow flow_;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,80 @@
+// Every kind of reason the logic gives, worded by both front ends from the
+// same data: the command line's English and the window's Chinese.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cerrno>
+
+#include "app/chinese.h"
+#include "merge/reason.h"
+
+namespace tessarine {
+namespace {
+
+FileFault Fault(FileOperation operation, FileProblem problem, int code = 0) {
+  return FileFault{.operation = operation, .path = "/x/a_JK.XML", .problem = problem, .systemCode = code};
+}
+
+struct Wording {
+  const char* name;
+  Reason reason;
+  std::string english;
+  std::string chinese;
+};
+
+std::vector<Wording> Wordings() {
+  const std::string noEntry = SystemReason(ENOENT);
+  const auto system = [](int code) { return qt_error_string(code).toStdString(); };
+  FileFault fifo = Fault(FileOperation::kOpen, FileProblem::kNotRegular);
+  fifo.kind = FileKind::kFifo;
+  FileFault large = Fault(FileOperation::kRead, FileProblem::kTooLarge);
+  large.limit = 100;
+  FileFault name = Fault(FileOperation::kUseName, FileProblem::kNameNotHeld);
+  name.detail = "한";
+  using Kind = MarkerFault::Kind;
+  return {
+      {"open", Fault(FileOperation::kOpen, FileProblem::kSystem, ENOENT), "Cannot open file /x/a_JK.XML: " + noEntry,
+       "无法打开文件 /x/a_JK.XML：" + system(ENOENT)},
+      {"read", Fault(FileOperation::kRead, FileProblem::kSystem, EIO), "Cannot read file /x/a_JK.XML: " + SystemReason(EIO),
+       "无法读取文件 /x/a_JK.XML：" + system(EIO)},
+      {"create", Fault(FileOperation::kCreate, FileProblem::kSystem, EISDIR),
+       "Cannot create file /x/a_JK.XML: " + SystemReason(EISDIR), "无法创建文件 /x/a_JK.XML：" + system(EISDIR)},
+      {"write", Fault(FileOperation::kWrite, FileProblem::kSystem, ENOSPC),
+       "Stream write error on /x/a_JK.XML: " + SystemReason(ENOSPC), "写入文件 /x/a_JK.XML 时出错：" + system(ENOSPC)},
+      {"not regular", fifo, "Cannot open file /x/a_JK.XML: not a regular file",
+       "无法打开文件 /x/a_JK.XML：这不是普通文件，而是命名管道"},
+      {"too large", large, "Text exceeds memo capacity: /x/a_JK.XML", "无法读取文件 /x/a_JK.XML：文件超过 100 字节，编辑器容纳不下"},
+      {"shrank", Fault(FileOperation::kRead, FileProblem::kShrank),
+       "Cannot read file /x/a_JK.XML: the file shrank while it was read", "无法读取文件 /x/a_JK.XML：读取过程中文件变小了"},
+      {"changed", Fault(FileOperation::kRead, FileProblem::kChanged), "File /x/a_JK.XML changed while it was merged",
+       "无法读取文件 /x/a_JK.XML：合并过程中文件被修改了"},
+      {"name not held", name, "Cannot use file name /x/a_JK.XML: " + SystemCodePageName() + " has no character \"한\"",
+       "无法使用文件名 /x/a_JK.XML：" + SystemCodePageName() + " 中没有字符“한”"},
+      {"in use", Fault(FileOperation::kOpen, FileProblem::kInUse), "Cannot open file /x/a_JK.XML: in use by another program",
+       "无法打开文件 /x/a_JK.XML：文件正被其他程序使用，没有做任何更改"},
+      {"missing marker", MarkerFault{Kind::kMissing, Marker::kListClose}, R"("</Records>" is missing)",
+       "缺少标记“</Records>”"},
+      {"out of order", MarkerFault{Kind::kOutOfOrder, Marker::kCountFollower, Marker::kCountAttribute},
+       R"("CJLX=" comes before "RECORDCOUNT=")", "标记“CJLX=”出现在“RECORDCOUNT=”之前"},
+      {"no count in the merge", MarkerFault{Kind::kNoCountInMerge},
+       R"(the merged text would have no "RECORDCOUNT=" before "CJLX=")", "合并后的文本中“CJLX=”之前没有“RECORDCOUNT=”"},
+      {"key too long", MarkerFault{Kind::kKeyTooLong, Marker::kTaxpayerStart},
+       R"(the value after "TAXPAYER SWSBH=" has no end within 4096 bytes)", "标记“TAXPAYER SWSBH=”之后的值超过 4096 字节仍未结束"},
+      {"values differ", ValuesDiffer{"201901", "\xB6\xFE\xD4\xC2"}, R"(the file has "二月", the reference "201901")",
+       "本文件为“二月”，参考文件为“201901”"},
+      {"unencodable", UnencodableCharacter{U'한', 14, 18},
+       "The character 한 (U+D55C) at line 14, column 18 has no GBK encoding", "第 14 行第 18 列的字符“한”（U+D55C）无法用 GBK 编码"},
+      {"out of memory", OutOfMemory{}, "out of memory", "内存不足"},
+      {"unexpected", UnexpectedError{"vector::reserve"}, "vector::reserve", "程序内部错误"},
+  };
+}
+
+TEST(Wording, EveryReasonInEnglishAndInChinese) {
+  for (const Wording& wording : Wordings()) {
+    EXPECT_EQ(English(wording.reason), wording.english) << wording.name;
+    EXPECT_EQ(Chinese(wording.reason).toStdString(), wording.chinese) << wording.name;
+  }
+}
+
+}  // namespace
+}  // namespace tessarine
