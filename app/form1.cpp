@@ -205,7 +205,11 @@ bool TForm1::SaveDialog1CanClose(const QStringList& files) {
 
 void TForm1::changCRCClick() {
   ReportingErrors([&] {
+    // The declaration saved is what the next merge goes on from; one that
+    // is none changes nothing, and the save says why.
+    if (job_->OpenCount() > 0) job_->ContinueFrom(editor_->GetText());
     if (!SaveDeclaration(savePath_, *editor_, *messages_)) return;
+    job_->ShowsCompanion(editor_->GetText());
     job_->SetCurrentPath(savePath_);
     saved_ = true;
   });

@@ -17,6 +17,14 @@ int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
   return refused;
 }
 
+std::optional<MarkerFault> MergeFlow::ResumeFrom(std::string text) {
+  std::vector<std::uint64_t> records;
+  const DeclarationSummary summary = Summarize(text, [&records](const FoundRecord& record) { records.push_back(record.hash); });
+  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(summary, records)) return fault;
+  text_.Resume(std::move(text));
+  return std::nullopt;
+}
+
 bool MergeFlow::Open(const std::string& path) {
   const bool reference = !rules_.HasReference();
   ScannedText scanned;

@@ -38,6 +38,8 @@ class MergeText {
   virtual ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) = 0;
   // The text read last becomes the merged text.
   virtual void TakeReference() = 0;
+  // The merged text becomes `text`; the merge goes on from it.
+  virtual void Resume(std::string text) = 0;
   // Bytes [from, to) of the merged text.
   virtual std::string Bytes(std::uint64_t from, std::uint64_t to) = 0;
   // The merged text becomes its first `headLength` bytes followed by the text
@@ -64,6 +66,11 @@ class MergeFlow {
   // its reason and changes nothing; until a file is taken as the reference,
   // the next one is its candidate.
   int OpenAll(const std::vector<std::string>& paths);
+
+  // Once a reference is taken: the merge goes on from `text` instead of what
+  // the merges made, when it is a declaration. Returns what keeps it from
+  // being one, and then changes nothing.
+  std::optional<MarkerFault> ResumeFrom(std::string text);
 
  private:
   bool Open(const std::string& path);

@@ -51,6 +51,8 @@ class MergeJob::InMemory final : public MergeText {
     changed_ = true;
   }
 
+  void Resume(std::string text) override { merged_ = std::move(text); }
+
   std::string Bytes(std::uint64_t from, std::uint64_t to) override {
     return merged_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   }
@@ -81,14 +83,30 @@ class MergeJob::InMemory final : public MergeText {
 };
 
 MergeJob::MergeJob(EditorText& editor, MessageSink& messages)
-    : editor_(editor), text_(std::make_unique<InMemory>(mergedText_)), flow_(*text_, messages) {}
+    : editor_(editor), messages_(messages), text_(std::make_unique<InMemory>(mergedText_)), flow_(*text_, messages) {}
 
 MergeJob::~MergeJob() = default;
 
 bool MergeJob::Open(const std::string& path) { return OpenAll({path}) == 0; }
 
+std::optional<MarkerFault> MergeJob::ContinueFrom(std::string_view declaration) {
+  if (declaration == mergedText_) return std::nullopt;
+  return flow_.ResumeFrom(std::string(declaration));
+}
+
+bool MergeJob::ResumeFromEditor() {
+  const std::string_view shown = editor_.GetText();
+  if (!companion_.empty() && shown == companion_) return true;
+  if (std::optional<MarkerFault> fault = ContinueFrom(shown)) {
+    messages_.ShowError(Message{Notice::kMergeNotADeclaration, {}, *fault});
+    return false;
+  }
+  return true;
+}
+
 int MergeJob::OpenAll(const std::vector<std::string>& paths) {
   const bool hadReference = flow_.Rules().HasReference();
+  if (hadReference && !ResumeFromEditor()) return static_cast<int>(paths.size());
   const int refused = flow_.OpenAll(paths);
   text_->Release();
   if (!hadReference && flow_.Rules().HasReference()) {

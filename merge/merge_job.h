@@ -35,8 +35,20 @@ class MergeJob {
   // changes nothing. Returns whether the file was taken.
   bool Open(const std::string& path);
   // Opens `paths` in order and puts the result into the editor once, at the
-  // end. Returns how many were refused.
+  // end. Returns how many were refused. Once there is a reference, the merge
+  // goes on from the declaration the editor shows, the user's edits included;
+  // while it shows the companion of the last save, from the declaration
+  // saved. When the editor's text is no declaration any more, every file is
+  // refused with one message and nothing changes. Throws what GetText throws.
   int OpenAll(const std::vector<std::string>& paths);
+
+  // Once there is a reference: the merge goes on from `declaration` (the
+  // editor's text, edited). Returns what keeps it from being a declaration,
+  // and then changes nothing.
+  std::optional<MarkerFault> ContinueFrom(std::string_view declaration);
+  // After a save: the editor shows `companion`, and while it does, the merge
+  // goes on from the declaration saved.
+  void ShowsCompanion(std::string_view companion) { companion_ = companion; }
 
   std::int32_t OpenCount() const { return openCount_; }
   const std::string& MergedText() const { return mergedText_; }
@@ -50,10 +62,16 @@ class MergeJob {
  private:
   class InMemory;
 
+  // Lets the merge go on from what the editor shows; false when that is no
+  // declaration.
+  bool ResumeFromEditor();
+
   EditorText& editor_;
+  MessageSink& messages_;
   std::int32_t openCount_ = 0;
   std::string mergedText_;
   std::string currentPath_;
+  std::string companion_;  // what the editor showed after the last save
   std::unique_ptr<InMemory> text_;
   MergeFlow flow_;
 };

@@ -19,6 +19,15 @@ std::optional<MarkerFault> MergeRules::TakeReference(const DeclarationSummary& t
   return std::nullopt;
 }
 
+std::optional<MarkerFault> MergeRules::ResumeFrom(const DeclarationSummary& text,
+                                                  const std::vector<std::uint64_t>& records) {
+  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return fault;
+  head_ = ReferenceHead(text);
+  records_ = RecordIndex();
+  records_.InsertAll(records);
+  return std::nullopt;
+}
+
 namespace {
 
 Verdict WithMessage(Notice notice, Reason reason = {}, std::uint64_t count = 0) {

@@ -43,6 +43,12 @@ class MergeRules {
   // declaration, or nothing when it becomes the reference.
   std::optional<MarkerFault> TakeReference(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
 
+  // The accumulated text, with its records' hashes, when it is no longer
+  // what the merges made (the user edited it): the merge goes on from it,
+  // with the reference's keys. Returns what keeps it from being a
+  // declaration, and then changes nothing.
+  std::optional<MarkerFault> ResumeFrom(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
+
   // A later file, its text as the joined read gives it; `headEnd` is the
   // accumulated text's head's last kSeamBytes (all of it when shorter).
   // Changes nothing. The verdict's message names no file yet.

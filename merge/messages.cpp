@@ -16,6 +16,8 @@ std::string NoticeText(const Message& message) {
       return "无目标文件被打开！请先新选择！";
     case Notice::kEditorNotADeclaration:
       return "编辑器中的内容不是有效的申报文件，未保存！";
+    case Notice::kMergeNotADeclaration:
+      return "编辑器中的内容已不是有效的申报文件，无法继续合并！";
     case Notice::kCrcSaveFailed:
       return "CRC文件保存失败！";
     case Notice::kAlreadyMerged:

@@ -170,6 +170,11 @@ class StreamingMerge::FileText final : public MergeText {
     Append(pieces_, Piece{inputs_.size() - 1, 0, readLength_, {}});
   }
 
+  void Resume(std::string text) override {
+    pieces_.clear();
+    Append(pieces_, Piece{kLiteral, 0, 0, std::move(text)});
+  }
+
   std::string Bytes(std::uint64_t from, std::uint64_t to) override {
     std::string bytes;
     for (const Piece& piece : Cut(pieces_, from, to)) {

@@ -175,15 +175,6 @@ TEST_F(MergeJobTest, MismatchesAreReportedInOrderAndChangeNothing) {
   }
 }
 
-TEST_F(MergeJobTest, EditsInTheEditorAreNotCarriedIntoTheNextMerge) {
-  ASSERT_TRUE(job.Open(Write("a.xml", {})));
-  const std::string loaded = job.MergedText();
-  editor.SetText("edited");
-  ASSERT_TRUE(job.Open(Write("b.xml", {.records = {"3", "4"}})));
-  EXPECT_EQ(editor.GetText(), job.MergedText());
-  EXPECT_EQ(job.MergedText(), Spliced(loaded, MakeDeclaration({.records = {"3", "4"}}), 4));
-}
-
 TEST_F(MergeJobTest, CountRewriteReplacesWhateverStoodBeforeCjlx) {
   std::string first = MakeDeclaration({});
   first.replace(first.find("RECORDCOUNT=\"2\" "), 16, "RECORDCOUNT=\"2\"  X=\"y\"\t");
@@ -296,6 +287,50 @@ TEST_F(MergeJobTest, OpenAllTakesMatchesRefusesTheRestAndShowsTheResult) {
   EXPECT_EQ(Countrecord(job.MergedText()), 6u);
   EXPECT_EQ(editor.GetText(), job.MergedText());
   EXPECT_EQ(job.CurrentPath(), paths[0]);
+}
+
+// The merge goes on from what the editor shows: the user's edits are kept,
+// and the records they added count as merged.
+TEST_F(MergeJobTest, NextMergeGoesOnFromTheEditedText) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  std::string edited(editor.GetText());
+  edited.insert(edited.find("</Records>"), "<Record FPDM=\"typed\"/>\r\n");
+  editor.SetText(edited);
+
+  ASSERT_TRUE(job.Open(Write("b.xml", {.records = {"3"}})));
+  EXPECT_NE(editor.GetText().find("typed"), std::string_view::npos);
+  EXPECT_EQ(job.MergedText(), editor.GetText());
+  EXPECT_EQ(Countrecord(editor.GetText()), 4u);
+  EXPECT_NE(editor.GetText().find("RECORDCOUNT=\"4\" "), std::string_view::npos);
+}
+
+TEST_F(MergeJobTest, WhileTheEditorShowsTheCompanionTheMergeGoesOnFromTheDeclarationSaved) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  std::string saved(editor.GetText());
+  saved.insert(saved.find("</Records>"), "<Record FPDM=\"typed\"/>\r\n");
+  ASSERT_FALSE(job.ContinueFrom(saved));
+  editor.SetText("<?xml?><CRC/>");
+  job.ShowsCompanion(editor.GetText());
+
+  ASSERT_TRUE(job.Open(Write("b.xml", {.records = {"3"}})));
+  EXPECT_NE(editor.GetText().find("typed"), std::string_view::npos);
+  EXPECT_EQ(Countrecord(editor.GetText()), 4u);
+}
+
+TEST_F(MergeJobTest, EditedTextThatIsNoDeclarationRefusesTheOpenAndChangesNothing) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  const std::string before = job.MergedText();
+  std::string edited(editor.GetText());
+  edited.erase(edited.find("</Records>"), 10);
+  editor.SetText(edited);
+
+  EXPECT_EQ(job.OpenAll({Write("b.xml", {.records = {"3"}}), Write("c.xml", {.records = {"4"}})}), 2);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kMergeNotADeclaration));
+  EXPECT_EQ(messages.shown[0].reason, "\"</Records>\" is missing");
+  EXPECT_EQ(editor.GetText(), edited);
+  EXPECT_EQ(job.MergedText(), before);
 }
 
 }  // namespace
