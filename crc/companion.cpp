@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "crc/crc32.h"
 #include "merge/file_io.h"
@@ -27,26 +26,6 @@ std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string
   fileLine += "\"/></CRC>";
   return {std::string(kXmlDeclaration), std::string(kCrcOpen), std::move(fileLine)};
 }
-
-// The keys of a text read in pieces are settled once the first occurrence of
-// each of their six markers has been read: nothing read later changes them.
-class CompanionEntryBuilder::KeyMarkerScan {
- public:
-  bool Settled() const { return pending_.empty(); }
-
-  // Looks for the missing markers in what `text` gained since the last call.
-  void Scan(std::string_view text) {
-    const std::size_t from = scanned_ > kLongestMarker ? scanned_ - kLongestMarker : 0;
-    std::erase_if(pending_, [&](std::string_view marker) {
-      return text.find(marker, from) != std::string_view::npos;
-    });
-    scanned_ = text.size();
-  }
-
- private:
-  std::vector<std::string_view> pending_ = {kMarkerTexts.begin(), kMarkerTexts.begin() + 6};
-  std::size_t scanned_ = 0;
-};
 
 std::string CompanionPath(std::string_view savedPath, const PathRules& rules) {
   // Walked from the start: in a double-byte code page a trail byte can look
@@ -83,20 +62,18 @@ std::string CompanionDocument(std::string_view fileName, std::string_view crcTex
   return document;
 }
 
-CompanionEntryBuilder::CompanionEntryBuilder() : keys_(std::make_unique<KeyMarkerScan>()) {}
-CompanionEntryBuilder::~CompanionEntryBuilder() = default;
-
 void CompanionEntryBuilder::Feed(std::string_view bytes) {
   crc_ = Crc32(crc_, bytes);
-  if (!keys_->Settled()) {
-    joiner_.Feed(bytes, joined_);
-    keys_->Scan(joined_);
-  }
+  if (keys_.KeysSettled()) return;
+  joined_.clear();
+  joiner_.Feed(bytes, joined_);
+  keys_.Feed(joined_);
 }
 
-CompanionEntry CompanionEntryBuilder::Finish() const {
-  return {CompanionFileName(joined_), CrcText(crc_), std::string(GetTaxpayerId(joined_)),
-          std::string(GetSchemaName(joined_)), std::string(GetPeriod(joined_))};
+CompanionEntry CompanionEntryBuilder::Finish() {
+  const DeclarationSummary summary = keys_.Finish();
+  const auto& [taxpayer, schema, period] = summary.keys;
+  return {schema + period + "_" + taxpayer + "_JK.XML", CrcText(crc_), taxpayer, schema, period};
 }
 
 CompanionEntry ReadCompanionEntry(const std::string& savedPath) {

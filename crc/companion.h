@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "merge/local_path.h"
+#include "merge/declaration_scan.h"
 #include "merge/readers.h"
 
 namespace tessarine {
@@ -25,28 +25,25 @@ std::string CompanionFileName(std::string_view declaration);
 
 // What the companion of a saved declaration records.
 struct CompanionEntry {
-  std::string fileName;  // CompanionFileName of the file read back joined
+  std::string fileName;  // schema name, period, "_", taxpayer number, "_JK.XML"
   std::string crcText;   // CrcText of the CRC-32 of the file's bytes
   // The keys of the file read back joined, untrimmed, which make fileName.
   std::string taxpayer, schema, period;
 };
 
 // The companion entry of a file from its bytes, which arrive in pieces: the
-// CRC and the keys come from the same bytes, in constant memory once the
-// keys' markers are past.
+// CRC and the keys come from the same bytes, in constant memory (a key runs
+// to kLongestKey + 1 bytes at most).
 class CompanionEntryBuilder {
  public:
-  CompanionEntryBuilder();
-  ~CompanionEntryBuilder();
   void Feed(std::string_view bytes);
-  CompanionEntry Finish() const;
+  CompanionEntry Finish();
 
  private:
-  class KeyMarkerScan;
   std::uint32_t crc_ = 0;
-  std::string joined_;  // the joined read, until the keys are settled
   LineJoiner joiner_;
-  std::unique_ptr<KeyMarkerScan> keys_;
+  std::string joined_;  // the last piece, joined
+  DeclarationScanner keys_;
 };
 
 // Reads the saved file once, in blocks, for both its CRC and its keys, so

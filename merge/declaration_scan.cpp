@@ -88,6 +88,15 @@ void DeclarationScanner::Feed(std::string_view piece) {
   carry_.Feed(piece, kLongestMarker, [this](std::string_view text, bool atEnd) { return Take(text, atEnd); });
 }
 
+bool DeclarationScanner::KeysSettled() const {
+  for (Marker marker : kKeyMarkerList) {
+    if (!summary_.First(marker)) return false;
+  }
+  return std::none_of(captures_.begin(), captures_.end(), [this](const Capture& capture) {
+    return capture.into >= summary_.keys.data() && capture.into < summary_.keys.data() + summary_.keys.size();
+  });
+}
+
 DeclarationSummary DeclarationScanner::Finish() {
   carry_.Finish([this](std::string_view text, bool atEnd) { return Take(text, atEnd); });
   if (recordScanner_) recordScanner_->Finish();

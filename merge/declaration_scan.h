@@ -65,6 +65,10 @@ class DeclarationScanner {
   explicit DeclarationScanner(std::function<void(const FoundRecord&)> found = {});
 
   void Feed(std::string_view piece);
+  // Whether the keys are known for good: every key marker's first
+  // occurrence has been fed, and the bytes of each key. Nothing fed later
+  // changes them.
+  bool KeysSettled() const;
   DeclarationSummary Finish();
 
  private:
