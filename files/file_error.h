@@ -32,21 +32,28 @@ enum class FileProblem {
 // What a file is that is not a regular file.
 enum class FileKind { kRegular, kFolder, kFifo, kDevice, kSocket, kOther };
 
+// The editor's capacity, the largest text the window takes: a file refused
+// for exceeding it is worded as the editor words it.
+inline constexpr std::uint64_t kMemoCapacity = std::uint64_t{1} << 31;
+
 struct FileFault {
   FileOperation operation = FileOperation::kOpen;
-  std::string path;  // the system's name: bytes on Linux, the ANSI code page on Windows
+  // The system's name: bytes on Linux, the ANSI code page on Windows. For
+  // kNameNotHeld, which the system has no name for, the name as UTF-8 text.
+  std::string path{};
   FileProblem problem = FileProblem::kSystem;
   int systemCode = 0;  // errno, or GetLastError() on Windows
   FileKind kind = FileKind::kRegular;
   std::uint64_t limit = 0;
-  std::string detail;
+  std::string detail{};
 };
 
 // The system's own words for `systemCode`, in the user's language, UTF-8.
 std::string SystemReason(int systemCode);
 
-// `path` as UTF-8 text for people to read: undecodable bytes are shown as
-// \xHH, so that two different names never look the same.
+// `path` as UTF-8 text for people to read, on one line: bytes that are no
+// character (undecodable, or control characters) are shown as \xHH, so that
+// a name never looks like another name that is valid text.
 std::string ShownName(const std::string& path);
 
 // The English the command line prints for `fault`: "Cannot open file

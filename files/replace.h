@@ -27,7 +27,7 @@ class FileReplacement {
   void Commit();
 
  private:
-  class Impl;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -51,7 +51,7 @@ class PairReplacement {
   void Commit(std::string_view companion);
 
  private:
-  class Impl;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
