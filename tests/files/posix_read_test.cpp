@@ -19,13 +19,9 @@
 #include "files/replace.h"
 #include "tests/files/scratch.h"
 
-namespace tessarine {
+namespace tessarine::testing {
 namespace {
 
-using testing::Contents;
-using testing::FaultOf;
-using testing::Put;
-using testing::Scratch;
 
 // A socket bound to `path`: the name stays when the socket is closed.
 std::string BoundSocket(const std::string& path) {
@@ -160,4 +156,4 @@ TEST(PosixReadTest, SystemReasonsAreUtf8InTheUsersLocale) {
 }
 
 }  // namespace
-}  // namespace tessarine
+}  // namespace tessarine::testing

@@ -14,13 +14,9 @@
 #include "files/replace.h"
 #include "tests/files/scratch.h"
 
-namespace tessarine {
+namespace tessarine::testing {
 namespace {
 
-using testing::Contents;
-using testing::FaultOf;
-using testing::Put;
-using testing::Scratch;
 using Names = std::vector<std::string>;
 
 // Ids no account needs to exist for: root may give files any.
@@ -156,4 +152,4 @@ TEST(PosixReplaceTest, AFullDiskLeavesTheOldPair) {
 }
 
 }  // namespace
-}  // namespace tessarine
+}  // namespace tessarine::testing

@@ -9,13 +9,9 @@
 #include "files/system.h"
 #include "tests/files/scratch.h"
 
-namespace tessarine {
+namespace tessarine::testing {
 namespace {
 
-using testing::Contents;
-using testing::FaultOf;
-using testing::Put;
-using testing::Scratch;
 
 // Bytes that differ from block to block, so that a block read twice or
 // skipped shows.
@@ -117,4 +113,4 @@ TEST(ReadTest, WhatCannotBeOpenedIsRefusedWithItsReason) {
 }
 
 }  // namespace
-}  // namespace tessarine
+}  // namespace tessarine::testing

@@ -14,13 +14,9 @@
 #include "files/system.h"
 #include "tests/files/scratch.h"
 
-namespace tessarine {
+namespace tessarine::testing {
 namespace {
 
-using testing::Contents;
-using testing::FaultOf;
-using testing::Put;
-using testing::Scratch;
 using Names = std::vector<std::string>;
 
 TEST(ReplaceTest, AFileIsReplacedWholeOrNotAtAll) {
@@ -167,4 +163,4 @@ TEST(PairReplacementTest, SaversOfOnePairTakeTurns) {
 }
 
 }  // namespace
-}  // namespace tessarine
+}  // namespace tessarine::testing
