@@ -31,7 +31,6 @@ InputFile::InputFile(const std::string& path, Opening opening) : path_(path) {
     }
     handle_ = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (handle_ < 0) ThrowSystemFault(FileOperation::kOpen, path, errno);
-    posix_fadvise(static_cast<int>(handle_), 0, 0, POSIX_FADV_SEQUENTIAL);
     return;
   }
   // Not blocking, so that a FIFO without a writer is refused rather than
@@ -57,8 +56,8 @@ InputFile::InputFile(const std::string& path, Opening opening) : path_(path) {
   }
   handle_ = fd;
   size_ = static_cast<std::uint64_t>(status.st_size);
+  // From here on a read waits for its bytes, as reads of files do.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 InputFile::~InputFile() {

@@ -72,6 +72,17 @@ TEST(PosixReplaceTest, AReplacedFileKeepsItsGroupAndMode) {
   }
 }
 
+// As any new file: the user's umask decides, not the temporary file's origin.
+TEST(PosixReplaceTest, ANewFileHasTheModeTheUmaskGives) {
+  const Scratch dir;
+  const mode_t saved = umask(027);
+  WriteWholeFile(dir.Path("new.xml"), "new");
+  umask(saved);
+  struct stat status {};
+  ASSERT_EQ(stat(dir.Path("new.xml").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 TEST(PosixReplaceTest, ASymbolicLinkIsWrittenThrough) {
   const Scratch dir;
   Put(dir.Path("real.xml"), "old");
