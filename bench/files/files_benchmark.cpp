@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <isa-l/crc.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,27 +61,19 @@ void Finish(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
 
-// cat's processor time is reported beside the wall time, as
-// "command_cpu_ms": on a busy machine it varies less, and compares with the
-// others' CPU column.
 void BM_Cat(benchmark::State& state) {
   char* argv[] = {const_cast<char*>("cat"), const_cast<char*>(FilePath().c_str()), nullptr};
-  double processorMs = 0;
   for (auto _ : state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     int status = 0;
-    rusage usage{};
     const bool ran = posix_spawnp(&child, "cat", &actions, nullptr, argv, environ) == 0 &&
-                     wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                     waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (!ran) state.SkipWithError("cat failed");
-    processorMs += (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1e3;
   }
-  state.counters["command_cpu_ms"] = benchmark::Counter(processorMs, benchmark::Counter::kAvgIterations);
   Finish(state);
 }
 
