@@ -74,12 +74,12 @@ std::string_view KindText(FileKind kind) {
 std::string Reason(const FileFault& fault) {
   switch (fault.problem) {
     case FileProblem::kNotRegular: return "not a regular file" + std::string(KindText(fault.kind));
-    case FileProblem::kTooLarge: return "the file is larger than " + std::to_string(fault.limit) + " bytes";
     case FileProblem::kShrank: return "the file shrank while it was read";
+    case FileProblem::kInUse: return "in use by another program";
+    case FileProblem::kNameNotHeld: return SystemCodePageName() + " has no character \"" + fault.detail + "\"";
     case FileProblem::kSystem:
-    case FileProblem::kInUse:
-    case FileProblem::kChanged:
-    case FileProblem::kNameNotHeld: break;
+    case FileProblem::kTooLarge:
+    case FileProblem::kChanged: break;
   }
   return SystemReason(fault.systemCode);
 }
@@ -105,15 +105,12 @@ std::string ShownName(const std::string& path) {
 }
 
 std::string English(const FileFault& fault) {
-  if (fault.problem == FileProblem::kTooLarge && fault.limit == kMemoCapacity) {
-    return "Text exceeds memo capacity: " + ShownName(fault.path);
-  }
+  // The editor's words, whatever its capacity.
+  if (fault.problem == FileProblem::kTooLarge) return "Text exceeds memo capacity: " + ShownName(fault.path);
   if (fault.problem == FileProblem::kChanged) return "File " + ShownName(fault.path) + " changed while it was merged";
-  if (fault.problem == FileProblem::kNameNotHeld) {
-    return std::string(Action(fault.operation)) + " " + fault.path + ": " + platform::CodePageName() +
-           " has no character \"" + fault.detail + "\"";
-  }
-  return std::string(Action(fault.operation)) + " " + ShownName(fault.path) + ": " + Reason(fault);
+  // A name the system cannot hold is no system name: it is shown as given.
+  const std::string path = fault.problem == FileProblem::kNameNotHeld ? fault.path : ShownName(fault.path);
+  return std::string(Action(fault.operation)) + " " + path + ": " + Reason(fault);
 }
 
 FileError::FileError(FileFault fault) : fault_(std::move(fault)), english_(English(fault_)) {}

@@ -22,34 +22,34 @@ enum class FileOperation {
 enum class FileProblem {
   kSystem,      // the system refused: `systemCode` says why
   kNotRegular,  // a folder, FIFO, device or socket: `kind` says which
-  kTooLarge,    // more than `limit` bytes
+  kTooLarge,    // more than `limit` bytes, the most the editor takes
   kShrank,      // the file shrank while it was read
   kChanged,     // the file changed between two reads of one merge
-  kNameNotHeld, // the code page has no character `detail` (UTF-8)
+  kNameNotHeld, // the system's code page has no character `detail` (UTF-8)
   kInUse,       // another program holds the file open without sharing it
 };
 
 // What a file is that is not a regular file.
 enum class FileKind { kRegular, kFolder, kFifo, kDevice, kSocket, kOther };
 
-// The editor's capacity, the largest text the window takes: a file refused
-// for exceeding it is worded as the editor words it.
-inline constexpr std::uint64_t kMemoCapacity = std::uint64_t{1} << 31;
-
 struct FileFault {
   FileOperation operation = FileOperation::kOpen;
   // The system's name: bytes on Linux, the ANSI code page on Windows. For
   // kNameNotHeld, which the system has no name for, the name as UTF-8 text.
-  std::string path{};
+  std::string path = {};
   FileProblem problem = FileProblem::kSystem;
   int systemCode = 0;  // errno, or GetLastError() on Windows
   FileKind kind = FileKind::kRegular;
   std::uint64_t limit = 0;
-  std::string detail{};
+  std::string detail = {};
+  bool operator==(const FileFault&) const = default;
 };
 
 // The system's own words for `systemCode`, in the user's language, UTF-8.
 std::string SystemReason(int systemCode);
+
+// The system's code page as messages name it: "UTF-8", "code page 936".
+std::string SystemCodePageName();
 
 // `path` as UTF-8 text for people to read, on one line: bytes that are no
 // character (undecodable, or control characters) are shown as \xHH, so that

@@ -38,11 +38,11 @@ std::string LocaleTextAsUtf8(std::string_view text) {
 
 std::string SystemReason(int systemCode) { return LocaleTextAsUtf8(std::strerror(systemCode)); }
 
+std::string SystemCodePageName() { return "UTF-8"; }
+
 namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return path; }
-
-std::string CodePageName() { return "UTF-8"; }
 
 bool IsMissing(int systemCode) { return systemCode == ENOENT; }
 

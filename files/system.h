@@ -10,9 +10,6 @@ namespace tessarine::platform {
 // they are, on Windows the ANSI code page's characters.
 std::string NameAsUtf8(const std::string& path);
 
-// The code page of system names as messages name it: "UTF-8", "code page 936".
-std::string CodePageName();
-
 // Whether the system's code says the file does not exist, or that another
 // program holds it open without sharing it.
 bool IsMissing(int systemCode);

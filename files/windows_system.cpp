@@ -31,11 +31,11 @@ std::string SystemReason(int systemCode) {
   return reason;
 }
 
+std::string SystemCodePageName() { return "code page " + std::to_string(GetACP()); }
+
 namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return Utf8FromWide(Widen(path)); }
-
-std::string CodePageName() { return "code page " + std::to_string(GetACP()); }
 
 bool IsMissing(int systemCode) { return systemCode == ERROR_FILE_NOT_FOUND || systemCode == ERROR_PATH_NOT_FOUND; }
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "files/system.h"
-
 namespace tessarine {
 namespace {
 
@@ -37,7 +35,7 @@ TEST(FileErrorTest, EnglishWordsEachFaultAsTheCommandLineDoes) {
        "Cannot lock file a.xml: " + reason},
       {"in use",
        {.operation = FileOperation::kOpen, .path = "a.xml", .problem = FileProblem::kInUse, .systemCode = kCode},
-       "Cannot open file a.xml: " + reason},
+       "Cannot open file a.xml: in use by another program"},
       {"FIFO",
        {.operation = FileOperation::kOpen, .path = "a.xml", .problem = FileProblem::kNotRegular,
         .kind = FileKind::kFifo},
@@ -50,12 +48,9 @@ TEST(FileErrorTest, EnglishWordsEachFaultAsTheCommandLineDoes) {
        {.operation = FileOperation::kOpen, .path = "a.xml", .problem = FileProblem::kNotRegular,
         .kind = FileKind::kOther},
        "Cannot open file a.xml: not a regular file"},
-      {"memo capacity",
-       {.operation = FileOperation::kRead, .path = "a.xml", .problem = FileProblem::kTooLarge, .limit = kMemoCapacity},
-       "Text exceeds memo capacity: a.xml"},
-      {"other limit",
+      {"too large",
        {.operation = FileOperation::kRead, .path = "a.xml", .problem = FileProblem::kTooLarge, .limit = 4096},
-       "Cannot read file a.xml: the file is larger than 4096 bytes"},
+       "Text exceeds memo capacity: a.xml"},
       {"shrank", {.operation = FileOperation::kRead, .path = "a.xml", .problem = FileProblem::kShrank},
        "Cannot read file a.xml: the file shrank while it was read"},
       {"changed", {.operation = FileOperation::kRead, .path = "a.xml", .problem = FileProblem::kChanged},
@@ -63,7 +58,7 @@ TEST(FileErrorTest, EnglishWordsEachFaultAsTheCommandLineDoes) {
       {"name not held",
        {.operation = FileOperation::kUseName, .path = "a\xED\x95\x9C.xml", .problem = FileProblem::kNameNotHeld,
         .detail = "\xED\x95\x9C"},
-       "Cannot use file name a\xED\x95\x9C.xml: " + platform::CodePageName() + " has no character \"\xED\x95\x9C\""},
+       "Cannot use file name a\xED\x95\x9C.xml: " + SystemCodePageName() + " has no character \"\xED\x95\x9C\""},
   };
   for (const WordingCase& c : cases) {
     EXPECT_EQ(English(c.fault), c.english) << c.name;

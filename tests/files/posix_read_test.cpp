@@ -63,10 +63,10 @@ TEST(PosixReadTest, WhatIsNotAReadableRegularFileIsRefusedAtOnce) {
        [](const Scratch& dir) {
          const std::string path = dir.Path("sparse");
          Put(path, "");
-         std::filesystem::resize_file(path, kMemoCapacity + (std::uint64_t{1} << 30));
+         std::filesystem::resize_file(path, std::uint64_t{3} << 30);
          return path;
        },
-       FileOperation::kRead, FileProblem::kTooLarge, FileKind::kRegular, kMemoCapacity},
+       FileOperation::kRead, FileProblem::kTooLarge, FileKind::kRegular, std::uint64_t{2} << 30},
   };
   for (const BadInput& c : cases) {
     const Scratch dir;
