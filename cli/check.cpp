@@ -7,7 +7,8 @@
 #include "cli/console.h"
 #include "crc/companion.h"
 #include "merge/declaration_scan.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/gbk_text.h"
 #include "merge/local_path.h"
 #include "merge/readers.h"
@@ -63,7 +64,7 @@ void ReadShown(const std::string& file, const std::function<void(std::string_vie
                const std::function<void(std::string_view)>& raw = {}) {
   LineBreakConverter converter;
   std::string shown;
-  ReadMapped(file, [&](std::string_view bytes) {
+  ReadBlocks(file, [&](std::string_view bytes) {
     if (raw) raw(bytes);
     shown.clear();
     converter.Feed(bytes, shown);
@@ -87,7 +88,7 @@ void CheckCompanion(Report& report) {
   report.companionPath = CompanionPath(report.file);
   std::string companion;
   try {
-    companion = ReadWholeFile(report.companionPath);
+    ReadWholeFile(report.companionPath, companion, kLargestCompanion);
   } catch (const FileError& e) {
     report.companion = CompanionState::kMissing;
     report.companionDetail = e.what();

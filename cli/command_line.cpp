@@ -15,7 +15,8 @@
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "crc/save.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/local_path.h"
 #include "merge/streaming_merge.h"
 
@@ -106,7 +107,7 @@ std::string CompanionMismatch(const std::string& file) {
   const std::string companionPath = CompanionPath(file);
   std::string companion;
   try {
-    companion = ReadWholeFile(companionPath);
+    ReadWholeFile(companionPath, companion, kLargestCompanion);
   } catch (const FileError& e) {
     return std::string("companion missing: ") + e.what();
   }

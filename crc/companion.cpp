@@ -4,7 +4,8 @@
 #include <array>
 
 #include "crc/crc32.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/markers.h"
 #include "merge/readers.h"
 #include "merge/text.h"
@@ -78,7 +79,7 @@ CompanionEntry CompanionEntryBuilder::Finish() {
 
 CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
   CompanionEntryBuilder entry;
-  ReadMapped(savedPath, [&entry](std::string_view bytes) { entry.Feed(bytes); });
+  ReadBlocks(savedPath, [&entry](std::string_view bytes) { entry.Feed(bytes); });
   return entry.Finish();
 }
 

@@ -46,6 +46,10 @@ class CompanionEntryBuilder {
   DeclarationScanner keys_;
 };
 
+// The largest companion document read: three lines whose keys are no longer
+// than kLongestKey bytes each take far less.
+inline constexpr std::uint64_t kLargestCompanion = std::uint64_t{64} << 10;
+
 // Reads the saved file once, in blocks, for both its CRC and its keys, so
 // they describe the same bytes. Throws FileError.
 CompanionEntry ReadCompanionEntry(const std::string& savedPath);

@@ -1,6 +1,7 @@
 #include "crc/crc32.h"
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 #ifdef TESSARINE_HAVE_ISAL
 #include <isa-l/crc.h>
@@ -28,8 +29,7 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
 
 std::uint32_t FileCrc32(const std::string& path) {
   std::uint32_t crc = 0;
-  // Mapped rather than read: the checksum then costs less than a copy.
-  ReadMapped(path, [&crc](std::string_view bytes) { crc = Crc32(crc, bytes); });
+  ReadStream(path, [&crc](std::string_view bytes) { crc = Crc32(crc, bytes); });
   return crc;
 }
 

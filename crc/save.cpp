@@ -2,25 +2,26 @@
 
 #include "crc/companion.h"
 #include "merge/declaration_scan.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 namespace tessarine {
 
 bool SaveWithCompanion(const std::string& path, const DeclarationBytes& bytes, EditorText& editor,
                        MessageSink& messages) {
+  CompanionEntry known;
   const std::string companionPath = CompanionPath(path);
-  FileReplacement declaration(path);
-  CompanionEntryBuilder entry;
-  bytes([&](std::string_view piece) {
-    declaration.Write(piece);
-    entry.Feed(piece);
-  });
-  const CompanionEntry known = entry.Finish();
   try {
-    FileReplacement companion(companionPath);
-    companion.Write(CompanionDocument(known.fileName, known.crcText));
-    declaration.Commit();
-    companion.Commit();
+    // Both files are prepared first: a companion that cannot be written is
+    // known before a byte of the declaration is.
+    PairReplacement pair(path, companionPath);
+    CompanionEntryBuilder entry;
+    bytes([&](std::string_view piece) {
+      pair.WriteDeclaration(piece);
+      entry.Feed(piece);
+    });
+    known = entry.Finish();
+    pair.Commit(CompanionDocument(known.fileName, known.crcText));
   } catch (const FileError& e) {
     if (e.Fault().path != companionPath) throw;
     messages.ShowError(Message{Notice::kCrcSaveFailed, path, e.Fault()});

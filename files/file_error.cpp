@@ -1,58 +1,127 @@
 #include "files/file_error.h"
 
-#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "files/faults.h"
+#include "files/system.h"
 
 namespace tessarine {
 
-std::string SystemReason(int systemCode) { return std::strerror(systemCode); }
+namespace {
 
-std::string ShownName(const std::string& path) { return path; }
+// The length of the UTF-8 character at the start of `text`, or 0 when its
+// bytes are not one (overlong forms and surrogates included).
+std::size_t Utf8CharacterLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
 
-std::string SystemCodePageName() { return "UTF-8"; }
+void AppendEscaped(std::string& shown, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  shown += "\\x";
+  shown += kDigits[byte >> 4];
+  shown += kDigits[byte & 0xF];
+}
+
+std::string_view Action(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen: return "Cannot open file";
+    case FileOperation::kRead: return "Cannot read file";
+    case FileOperation::kCreate: return "Cannot create file";
+    case FileOperation::kWrite: return "Stream write error on";
+    case FileOperation::kReplace: return "Cannot replace file";
+    case FileOperation::kLock: return "Cannot lock file";
+    case FileOperation::kUseName: return "Cannot use file name";
+  }
+  return "Cannot use file";
+}
+
+std::string_view KindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder: return " (a folder)";
+    case FileKind::kFifo: return " (a FIFO)";
+    case FileKind::kDevice: return " (a device)";
+    case FileKind::kSocket: return " (a socket)";
+    case FileKind::kRegular:
+    case FileKind::kOther: break;
+  }
+  return "";
+}
+
+std::string Reason(const FileFault& fault) {
+  switch (fault.problem) {
+    case FileProblem::kNotRegular: return "not a regular file" + std::string(KindText(fault.kind));
+    case FileProblem::kShrank: return "the file shrank while it was read";
+    case FileProblem::kInUse: return "in use by another program";
+    case FileProblem::kNameNotHeld: return SystemCodePageName() + " has no character \"" + fault.detail + "\"";
+    case FileProblem::kSystem:
+    case FileProblem::kTooLarge:
+    case FileProblem::kChanged: break;
+  }
+  return SystemReason(fault.systemCode);
+}
+
+}  // namespace
+
+std::string ShownName(const std::string& path) {
+  const std::string text = platform::NameAsUtf8(path);
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8CharacterLength(std::string_view(text).substr(at));
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      AppendEscaped(shown, byte);
+      ++at;
+    } else {
+      shown.append(text, at, length);
+      at += length;
+    }
+  }
+  return shown;
+}
 
 std::string English(const FileFault& fault) {
-  const std::string path = ShownName(fault.path);
-  std::string reason;
-  switch (fault.problem) {
-    case FileProblem::kSystem:
-      reason = SystemReason(fault.systemCode);
-      break;
-    case FileProblem::kTooLarge:
-      return "Text exceeds memo capacity: " + path;
-    case FileProblem::kShrank:
-      reason = "the file shrank while it was read";
-      break;
-    case FileProblem::kChanged:
-      return "File " + path + " changed while it was merged";
-    case FileProblem::kNameNotHeld:
-      reason = SystemCodePageName() + " has no character \"" + fault.detail + "\"";
-      break;
-    case FileProblem::kNotRegular:
-      reason = "not a regular file";
-      break;
-    case FileProblem::kInUse:
-      reason = "in use by another program";
-      break;
-  }
-  switch (fault.operation) {
-    case FileOperation::kOpen:
-      return "Cannot open file " + path + ": " + reason;
-    case FileOperation::kRead:
-      return "Cannot read file " + path + ": " + reason;
-    case FileOperation::kCreate:
-      return "Cannot create file " + path + ": " + reason;
-    case FileOperation::kWrite:
-      return "Stream write error on " + path + ": " + reason;
-    case FileOperation::kReplace:
-      return "Cannot replace file " + path + ": " + reason;
-    case FileOperation::kLock:
-      return "Cannot lock " + path + ": " + reason;
-    case FileOperation::kUseName:
-      return "Cannot use file name " + path + ": " + reason;
-  }
-  return reason;
+  // The editor's words, whatever its capacity.
+  if (fault.problem == FileProblem::kTooLarge) return "Text exceeds memo capacity: " + ShownName(fault.path);
+  if (fault.problem == FileProblem::kChanged) return "File " + ShownName(fault.path) + " changed while it was merged";
+  // A name the system cannot hold is no system name: it is shown as given.
+  const std::string path = fault.problem == FileProblem::kNameNotHeld ? fault.path : ShownName(fault.path);
+  return std::string(Action(fault.operation)) + " " + path + ": " + Reason(fault);
 }
 
 FileError::FileError(FileFault fault) : fault_(std::move(fault)), english_(English(fault_)) {}
+
+void ThrowSystemFault(FileOperation operation, const std::string& path, int systemCode) {
+  const FileProblem problem = platform::IsInUse(systemCode) ? FileProblem::kInUse : FileProblem::kSystem;
+  throw FileError({.operation = operation, .path = path, .problem = problem, .systemCode = systemCode});
+}
+
+void ThrowNotRegular(FileOperation operation, const std::string& path, FileKind kind) {
+  throw FileError({.operation = operation, .path = path, .problem = FileProblem::kNotRegular, .kind = kind});
+}
 
 }  // namespace tessarine

@@ -22,7 +22,7 @@ enum class FileOperation {
 enum class FileProblem {
   kSystem,      // the system refused: `systemCode` says why
   kNotRegular,  // a folder, FIFO, device or socket: `kind` says which
-  kTooLarge,    // more than `limit` bytes
+  kTooLarge,    // more than `limit` bytes, the most the editor takes
   kShrank,      // the file shrank while it was read
   kChanged,     // the file changed between two reads of one merge
   kNameNotHeld, // the system's code page has no character `detail` (UTF-8)
@@ -34,7 +34,9 @@ enum class FileKind { kRegular, kFolder, kFifo, kDevice, kSocket, kOther };
 
 struct FileFault {
   FileOperation operation = FileOperation::kOpen;
-  std::string path = {};  // the system's name: bytes on Linux, the ANSI code page on Windows
+  // The system's name: bytes on Linux, the ANSI code page on Windows. For
+  // kNameNotHeld, which the system has no name for, the name as UTF-8 text.
+  std::string path = {};
   FileProblem problem = FileProblem::kSystem;
   int systemCode = 0;  // errno, or GetLastError() on Windows
   FileKind kind = FileKind::kRegular;
@@ -49,8 +51,9 @@ std::string SystemReason(int systemCode);
 // The system's code page as messages name it: "UTF-8", "code page 936".
 std::string SystemCodePageName();
 
-// `path` as UTF-8 text for people to read: undecodable bytes are shown as
-// \xHH, so that two different names never look the same.
+// `path` as UTF-8 text for people to read, on one line: bytes that are no
+// character (undecodable, or control characters) are shown as \xHH, so that
+// a name never looks like another name that is valid text.
 std::string ShownName(const std::string& path);
 
 // The English the command line prints for `fault`: "Cannot open file

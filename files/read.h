@@ -16,18 +16,22 @@ namespace tessarine {
 
 inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// All bytes of the file into `bytes`, reusing its buffer. A file larger than
-// `limit` is refused before anything is read (FileError {kRead, kTooLarge}).
+// A file that grows or shrinks while it is read is read to its real end:
+// what is read is what counts. A file larger than `limit` is refused before
+// anything is read, and one that grows past it when it does, as FileError
+// {kRead, kTooLarge}. Other failures throw FileError naming the path.
+
+// All bytes of the file into `bytes`, reusing its buffer.
 void ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t limit = kNoSizeLimit);
 
 // Hands the file's bytes to `consume` in order, in blocks read into one small
-// buffer that is reused, so memory stays constant whatever the size. A file
-// larger than `limit` is refused before anything is read. Throws FileError.
+// buffer that the thread reuses, so memory stays constant whatever the size
+// and no fresh memory is touched for each file.
 void ReadBlocks(const std::string& path, const std::function<void(std::string_view)>& consume,
                 std::uint64_t limit = kNoSizeLimit);
 
-// The same for what is read once from start to end, so pipes and devices are
-// read too, and "-" is standard input.
+// The same for whatever is read once from start to end, so pipes and devices
+// are read too (a FIFO waits for its writer), and "-" is standard input.
 void ReadStream(const std::string& path, const std::function<void(std::string_view)>& consume);
 
 }  // namespace tessarine

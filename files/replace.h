@@ -1,8 +1,11 @@
 // Writing files so that nothing is ever half-written: each file is written
-// to a temporary file in its folder and put in place only when complete,
-// keeping the mode and group of the file it replaces where the system lets
-// it. A declaration and its CRC companion are one unit: both are put in place,
-// or neither, under a lock on the pair that other savers of it respect.
+// to a temporary file in its folder (".tessarine-" and random letters) and
+// put in place by a rename only when complete and durable. The new file keeps
+// the mode, and where the system lets it the owner and group, of the file it
+// replaces. A symbolic link is written through; a hard link to the old file
+// keeps the old bytes, since the new file is another file. A declaration and
+// its CRC companion are one unit: both are put in place, or neither, under a
+// lock on the pair that other savers of it respect.
 #pragma once
 
 #include <memory>
@@ -13,7 +16,9 @@
 
 namespace tessarine {
 
-// One file replaced. Each step throws FileError; a replacement that is
+// One file replaced. The constructor refuses a target that cannot become a
+// regular file (a folder or FIFO in its place, a name too long) before any
+// byte is written. Each step throws FileError; a replacement that is
 // destroyed before Commit leaves the old file as it was and no temporary file.
 class FileReplacement {
  public:
@@ -27,7 +32,7 @@ class FileReplacement {
   void Commit();
 
  private:
-  class Impl;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -38,8 +43,12 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 // The constructor prepares both temporary files, so a companion that cannot
 // be written (a name too long, a folder in its place) is known before the
 // declaration's bytes are. Commit writes the companion's bytes, makes both
-// durable, and under the pair's lock renames both into place, then makes the
-// folder durable. When anything fails, the old pair stays as it was.
+// durable, and under the pair's lock renames the declaration, then the
+// companion, into place, then makes the folder durable. When anything fails,
+// the old pair stays as it was: a companion that cannot be put in place
+// takes the new declaration back. Savers of one pair take turns, so whenever
+// none is between its two renames the pair agrees. The FileError of a
+// failure names the file concerned, declaration or companion.
 class PairReplacement {
  public:
   PairReplacement(const std::string& declarationPath, const std::string& companionPath);
@@ -51,7 +60,7 @@ class PairReplacement {
   void Commit(std::string_view companion);
 
  private:
-  class Impl;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

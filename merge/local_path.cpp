@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

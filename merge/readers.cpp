@@ -5,7 +5,8 @@
 
 #include "merge/byte_buffer.h"
 #include "merge/byte_rules.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/local_path.h"
 
 namespace tessarine {
@@ -88,7 +89,10 @@ std::string JoinLines(std::string_view bytes) {
 }
 
 std::string LoadForEditor(const std::string& path, std::uint64_t capacity) {
-  std::string text = ConvertLineBreaks(ReadWholeFile(path));
+  std::string bytes;
+  // The load makes a text at least as long as the file.
+  ReadWholeFile(path, bytes, capacity);
+  std::string text = ConvertLineBreaks(bytes);
   if (text.size() > capacity) {
     throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kTooLarge, .limit = capacity});
   }

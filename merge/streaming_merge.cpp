@@ -4,7 +4,8 @@
 #include <functional>
 #include <limits>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/hash64.h"
 #include "merge/readers.h"
 
@@ -48,7 +49,7 @@ Fingerprint StreamText(const std::string& path, bool editorLoad, const std::func
   std::uint64_t size = 0;
   TextReader reader(editorLoad);
   std::string piece;
-  ReadMapped(path, [&](std::string_view bytes) {
+  ReadBlocks(path, [&](std::string_view bytes) {
     size += bytes.size();
     hash.Update(bytes);
     piece.clear();

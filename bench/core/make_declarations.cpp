@@ -5,7 +5,8 @@
 #include <string>
 
 #include "bench/core/declaration_data.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

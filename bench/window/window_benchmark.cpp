@@ -12,7 +12,8 @@
 
 #include "app/form1.h"
 #include "bench/core/declaration_data.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 namespace tessarine::bench {
 namespace {

@@ -9,7 +9,8 @@
 #include <map>
 
 #include "crc/crc32.h"
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/local_path.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"

@@ -4,7 +4,8 @@
 
 #include <random>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "tests/support/fixtures.h"
 
 namespace tessarine {

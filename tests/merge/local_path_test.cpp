@@ -5,7 +5,8 @@
 #include <QString>
 #include <map>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 namespace tessarine {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/messages.h"
 #include "tests/support/fixtures.h"
 
@@ -79,6 +80,23 @@ TEST(Readers, BothRaiseNamingThePath) {
   EXPECT_THROW(LoadForEditor(dir.Path("")), FileError) << "a folder";
   std::string text;
   EXPECT_THROW(ReadFile(missing, text), FileError);
+}
+
+// The file's size is checked before it is read, and the text after its
+// line breaks are made CR LF.
+TEST(Readers, TextBeyondTheEditorsCapacityIsRefused) {
+  testing::ScratchDir dir;
+  const std::string path = dir.Write("big.xml", std::string(99, 'x') + "\n");
+  EXPECT_EQ(LoadForEditor(path, 101).size(), 101u);
+  for (const std::uint64_t capacity : {std::uint64_t{99}, std::uint64_t{100}}) {
+    try {
+      LoadForEditor(path, capacity);
+      FAIL() << "no error at " << capacity;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Fault().problem, FileProblem::kTooLarge);
+      EXPECT_EQ(std::string(e.what()), "Text exceeds memo capacity: " + path);
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 #include "merge/merge_job.h"
 #include "merge/messages.h"
 #include "tests/reference/reference.h"

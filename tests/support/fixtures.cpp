@@ -9,7 +9,8 @@
 #include <windows.h>
 #endif
 
-#include "merge/file_io.h"
+#include "files/read.h"
+#include "files/replace.h"
 
 namespace tessarine::testing {
 
@@ -48,7 +49,11 @@ std::vector<std::string> ScratchDir::Names() const {
   return names;
 }
 
-std::string ReadBytes(const std::string& path) { return ReadWholeFile(path); }
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
 
 #ifdef _WIN32
 std::string MissingFileReason() { return qt_error_string(ERROR_FILE_NOT_FOUND).toStdString(); }

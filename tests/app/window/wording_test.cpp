@@ -41,7 +41,7 @@ std::vector<Wording> Wordings() {
        "Cannot create file /x/a_JK.XML: " + SystemReason(EISDIR), "无法创建文件 /x/a_JK.XML：" + system(EISDIR)},
       {"write", Fault(FileOperation::kWrite, FileProblem::kSystem, ENOSPC),
        "Stream write error on /x/a_JK.XML: " + SystemReason(ENOSPC), "写入文件 /x/a_JK.XML 时出错：" + system(ENOSPC)},
-      {"not regular", fifo, "Cannot open file /x/a_JK.XML: not a regular file",
+      {"not regular", fifo, "Cannot open file /x/a_JK.XML: not a regular file (a FIFO)",
        "无法打开文件 /x/a_JK.XML：这不是普通文件，而是命名管道"},
       {"too large", large, "Text exceeds memo capacity: /x/a_JK.XML", "无法读取文件 /x/a_JK.XML：文件超过 100 字节，编辑器容纳不下"},
       {"shrank", Fault(FileOperation::kRead, FileProblem::kShrank),

@@ -1,0 +1,154 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "files/faults.h"
+#include "files/staged_file.h"
+#include "files/windows_names.h"
+
+namespace tessarine::platform {
+
+namespace {
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+[[noreturn]] void ThrowLastError(FileOperation operation, const std::string& path) {
+  ThrowSystemFault(operation, path, static_cast<int>(GetLastError()));
+}
+
+// The folder of `target` as the system spells it, whatever name reached it
+// (short names, a mapped drive), in upper case since names ignore case.
+std::wstring CanonicalFolder(const std::string& target) {
+  std::wstring folder = Widen(Sibling(target, "."));
+  const HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length >= final.size()) {
+      final.resize(length);
+      length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    }
+    CloseHandle(handle);
+    if (length > 0 && length < final.size()) folder = final.substr(0, length);
+  }
+  CharUpperBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+  return folder;
+}
+
+// A name for the lock of the pairs in `target`'s folder: mutex names cannot
+// hold a path, so the folder goes in by its 64-bit FNV-1a hash.
+std::wstring LockName(const std::string& target) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const wchar_t unit : CanonicalFolder(target)) {
+    hash = (hash ^ static_cast<std::uint16_t>(unit)) * 0x100000001b3;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"Local\\Tessarine-pair-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(const std::string& path) : path_(path), target_(path) {
+  // Looking the name up finds a name too long for the system, as well as a
+  // folder in its place, before anything is written.
+  const DWORD attributes = GetFileAttributesW(Widen(target_).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowNotRegular(FileOperation::kCreate, path_, FileKind::kFolder);
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    ThrowLastError(FileOperation::kCreate, path_);
+  }
+  temporary_ = Sibling(target_, TemporaryName());
+  const HANDLE file = CreateFileW(Widen(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) ThrowLastError(FileOperation::kCreate, path_);
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+StagedFile::~StagedFile() {
+  if (handle_ != -1) CloseHandle(Handle(handle_));
+  if (!placed_) DeleteFileW(Widen(temporary_).c_str());
+}
+
+void StagedFile::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+    if (!WriteFile(Handle(handle_), bytes.data(), size, &written, nullptr)) ThrowLastError(FileOperation::kWrite, path_);
+    bytes.remove_prefix(written);
+  }
+}
+
+// Windows keeps no mode or group to carry over: the new file takes the
+// folder's inherited permissions, as any new file there does.
+void StagedFile::Finish() {
+  const HANDLE file = Handle(handle_);
+  if (!FlushFileBuffers(file)) ThrowLastError(FileOperation::kWrite, path_);
+  handle_ = -1;
+  if (!CloseHandle(file)) ThrowLastError(FileOperation::kWrite, path_);
+}
+
+void StagedFile::Place() {
+  if (const int code = RenameFile(temporary_, target_); code != 0) {
+    ThrowSystemFault(FileOperation::kReplace, path_, code);
+  }
+  placed_ = true;
+}
+
+// Renames are written through to the disk as they are made.
+void StagedFile::SyncFolder() {}
+
+// A named mutex: no file is left in the folder, no saver polls, and the
+// system releases the lock of a saver that ends while holding it. It holds
+// among the programs of one session, which is where a clerk's saves run.
+PairLock::PairLock(const StagedFile& declaration) {
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, LockName(declaration.Target()).c_str());
+  if (mutex == nullptr) ThrowLastError(FileOperation::kLock, declaration.Path());
+  // WAIT_ABANDONED: a saver ended while it held the lock, leaving its pair as
+  // its renames did; the lock is this saver's now all the same.
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    const DWORD code = GetLastError();
+    CloseHandle(mutex);
+    ThrowSystemFault(FileOperation::kLock, declaration.Path(), static_cast<int>(code));
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+PairLock::~PairLock() {
+  ReleaseMutex(Handle(handle_));
+  CloseHandle(Handle(handle_));
+}
+
+int LinkFile(const std::string& existing, const std::string& link) {
+  return CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
+int RemoveFile(const std::string& path) {
+  return DeleteFileW(Widen(path).c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+// Separators are found character by character: in a double-byte code page
+// the second byte of a character may be '\'.
+std::string Sibling(const std::string& path, std::string_view name) {
+  std::size_t end = 0;  // just after the last separator
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    const char byte = path[at];
+    if (byte == '\\' || byte == '/' || byte == ':') {
+      end = at + 1;
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
+      ++at;
+    }
+  }
+  return path.substr(0, end) + std::string(name);
+}
+
+}  // namespace tessarine::platform

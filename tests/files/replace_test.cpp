@@ -1,0 +1,166 @@
+#include "files/replace.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <chrono>
+#include <random>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/system.h"
+#include "tests/files/scratch.h"
+
+namespace tessarine::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(ReplaceTest, AFileIsReplacedWholeOrNotAtAll) {
+  const Scratch dir;
+  const std::string path = dir.Path("out.xml");
+  WriteWholeFile(path, "first");
+  EXPECT_EQ(Contents(path), "first");
+  WriteWholeFile(path, "second");
+  EXPECT_EQ(Contents(path), "second");
+  {
+    FileReplacement abandoned(path);
+    abandoned.Write("third");
+  }
+  EXPECT_EQ(Contents(path), "second");
+  EXPECT_EQ(dir.Names(), Names{"out.xml"});
+}
+
+TEST(ReplaceTest, ATargetThatCannotBeAFileIsRefusedBeforeWriting) {
+  const Scratch dir;
+  std::filesystem::create_directory(dir.Path("folder"));
+  const FileFault missing = FaultOf([&] { FileReplacement(dir.Path("none/out.xml")); });
+  EXPECT_EQ(missing.operation, FileOperation::kCreate);
+  EXPECT_TRUE(platform::IsMissing(missing.systemCode)) << missing.systemCode;
+  const FileFault folder = FaultOf([&] { FileReplacement(dir.Path("folder")); });
+  EXPECT_EQ(folder.operation, FileOperation::kCreate);
+  EXPECT_EQ(folder.problem, FileProblem::kNotRegular);
+  EXPECT_EQ(folder.kind, FileKind::kFolder);
+  EXPECT_EQ(folder.path, dir.Path("folder"));
+  EXPECT_EQ(dir.Names(), Names{"folder"});
+}
+
+// What a saver of a pair writes: the companion names a checksum of the
+// declaration, so that a pair can be seen to agree.
+std::string CompanionOf(std::string_view declaration) {
+  return "crc " + std::to_string(std::hash<std::string_view>{}(declaration));
+}
+
+struct Pair {
+  explicit Pair(const Scratch& dir) : declaration(dir.Path("o_JK.XML")), companion(dir.Path("o_CRC.XML")) {}
+  void Put(std::string_view bytes) const {
+    testing::Put(declaration, bytes);
+    testing::Put(companion, CompanionOf(bytes));
+  }
+  void Save(std::string_view bytes) const {
+    PairReplacement pair(declaration, companion);
+    pair.WriteDeclaration(bytes);
+    pair.Commit(CompanionOf(bytes));
+  }
+  bool Holds(std::string_view bytes) const {
+    return Contents(declaration) == bytes && Contents(companion) == CompanionOf(bytes);
+  }
+  std::string declaration;
+  std::string companion;
+};
+
+TEST(PairReplacementTest, BothArePutInPlaceOrNeither) {
+  const Scratch dir;
+  const Pair pair(dir);
+  pair.Put("old");
+  {
+    PairReplacement abandoned(pair.declaration, pair.companion);
+    abandoned.WriteDeclaration("abandoned");
+  }
+  EXPECT_TRUE(pair.Holds("old"));
+  pair.Save("new");
+  EXPECT_TRUE(pair.Holds("new"));
+  EXPECT_EQ(dir.Names(), (Names{"o_CRC.XML", "o_JK.XML"}));
+}
+
+TEST(PairReplacementTest, ACompanionThatCannotBeWrittenIsFoundBeforeTheDeclarationIs) {
+  const Scratch dir;
+  const Pair pair(dir);
+  Put(pair.declaration, "old");
+  std::filesystem::create_directory(pair.companion);
+  const FileFault fault = FaultOf([&] { PairReplacement(pair.declaration, pair.companion); });
+  EXPECT_EQ(fault.operation, FileOperation::kCreate);
+  EXPECT_EQ(fault.problem, FileProblem::kNotRegular);
+  EXPECT_EQ(fault.path, pair.companion);
+  EXPECT_EQ(Contents(pair.declaration), "old");
+  EXPECT_EQ(dir.Names(), (Names{"o_CRC.XML", "o_JK.XML"}));
+}
+
+// A folder made in the companion's place after both files were prepared:
+// the declaration already put in place is taken back.
+TEST(PairReplacementTest, ACompanionThatCannotBePutInPlaceTakesTheDeclarationBack) {
+  for (const bool hadDeclaration : {true, false}) {
+    const Scratch dir;
+    const Pair pair(dir);
+    if (hadDeclaration) Put(pair.declaration, "old");
+    const FileFault fault = FaultOf([&] {
+      PairReplacement replacement(pair.declaration, pair.companion);
+      replacement.WriteDeclaration("new");
+      std::filesystem::create_directory(pair.companion);
+      replacement.Commit(CompanionOf("new"));
+    });
+    EXPECT_EQ(fault.operation, FileOperation::kReplace) << hadDeclaration;
+    EXPECT_EQ(fault.path, pair.companion) << hadDeclaration;
+    if (hadDeclaration) {
+      EXPECT_EQ(Contents(pair.declaration), "old");
+      EXPECT_EQ(dir.Names(), (Names{"o_CRC.XML", "o_JK.XML"}));
+    } else {
+      EXPECT_EQ(dir.Names(), Names{"o_CRC.XML"});
+    }
+  }
+}
+
+// Two savers of one pair at once, round after round: once both are done the
+// pair agrees, whichever saved last. Each starts after a pause of its own,
+// so that their renames interleave in every order; the folder is in memory
+// where the system has one, so that many rounds take little time.
+TEST(PairReplacementTest, SaversOfOnePairTakeTurns) {
+  constexpr int kRounds = 1000;
+  const std::filesystem::path memory = "/dev/shm";
+  const Scratch dir(std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path());
+  const Pair pair(dir);
+  std::barrier step(3);
+  std::string errors[2];
+  const auto saver = [&](char who) {
+    std::minstd_rand random(who);
+    for (int round = 0; round < kRounds; ++round) {
+      step.arrive_and_wait();
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
+      try {
+        pair.Save(std::string(std::size_t{16} << 10, who) + std::to_string(round));
+      } catch (const FileError& e) {
+        errors[who - 'a'] += e.what();
+      }
+      step.arrive_and_wait();
+    }
+  };
+  std::thread first(saver, 'a');
+  std::thread second(saver, 'b');
+  int disagreements = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    step.arrive_and_wait();
+    step.arrive_and_wait();
+    if (!pair.Holds(Contents(pair.declaration))) ++disagreements;
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(disagreements, 0);
+  EXPECT_EQ(errors[0] + errors[1], "");
+  EXPECT_EQ(dir.Names(), (Names{"o_CRC.XML", "o_JK.XML"}));
+}
+
+}  // namespace
+}  // namespace tessarine::testing
