@@ -1,0 +1,47 @@
+# Installs beside the program the DLLs that `executables` and `modules` import,
+# and theirs in turn, found in `dll_folders`, stripped when the install
+# strips; the DLLs that Windows itself provides (`system_folder` holds Wine's
+# build of each) stay out, and a DLL found in neither place stops the
+# install. Included at install time by packaging/CMakeLists.txt, which sets
+# these variables and `link_folder` and `strip`.
+#
+# CMake looks each imported name up in lower case, as Windows finds DLLs
+# whatever their case, but here the folders are on a file system that minds
+# case (Qt's DLLs are Qt6Core.dll and the like): so the lookup goes through
+# a folder of links named in lower case, and each DLL found is installed
+# under its own name. (install(RUNTIME_DEPENDENCY_SET) could not find them.)
+file(REMOVE_RECURSE "${link_folder}")
+file(MAKE_DIRECTORY "${link_folder}")
+foreach(folder IN LISTS dll_folders)
+  file(GLOB dlls "${folder}/*.dll")
+  foreach(dll IN LISTS dlls)
+    cmake_path(GET dll FILENAME name)
+    string(TOLOWER "${name}" name)
+    # The first folder that has a DLL is where the program gets it from.
+    if(NOT EXISTS "${link_folder}/${name}")
+      file(CREATE_LINK "${dll}" "${link_folder}/${name}" SYMBOLIC)
+    endif()
+  endforeach()
+endforeach()
+
+file(GET_RUNTIME_DEPENDENCIES
+  EXECUTABLES ${executables}
+  MODULES ${modules}
+  DIRECTORIES "${link_folder}" "${system_folder}"
+  POST_EXCLUDE_REGEXES "^${system_folder}/"
+  RESOLVED_DEPENDENCIES_VAR dlls
+  UNRESOLVED_DEPENDENCIES_VAR missing)
+if(missing)
+  message(FATAL_ERROR "No DLL named ${missing} in ${dll_folders}, nor among Windows' own in ${system_folder}")
+endif()
+
+foreach(dll IN LISTS dlls)
+  file(REAL_PATH "${dll}" file)
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}" TYPE SHARED_LIBRARY FILES "${file}")
+  if(CMAKE_INSTALL_DO_STRIP)
+    cmake_path(GET file FILENAME name)
+    # Debian's libstdc++ DLL alone carries 20 MB of debug symbols.
+    execute_process(COMMAND "${strip}" --strip-unneeded "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${name}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
