@@ -1,9 +1,9 @@
-# Installs beside the program the DLLs that `executables` and `modules` import,
-# and theirs in turn, found in `dll_folders`, stripped when the install
-# strips; the DLLs that Windows itself provides (`system_folder` holds Wine's
-# build of each) stay out, and a DLL found in neither place stops the
-# install. Included at install time by packaging/CMakeLists.txt, which sets
-# these variables and `link_folder` and `strip`.
+# Installs beside the program the DLLs that `executables` and `modules`
+# import, and theirs in turn, found in `dll_folders`; the DLLs that Windows
+# itself provides (`system_folder` holds Wine's build of each) stay out, and
+# a DLL found in neither place stops the install. Included at install time
+# by packaging/CMakeLists.txt, which sets these variables and `link_folder`,
+# `objdump` and `strip` (MinGW's).
 #
 # CMake looks each imported name up in lower case, as Windows finds DLLs
 # whatever their case, but here the folders are on a file system that minds
@@ -24,6 +24,9 @@ foreach(folder IN LISTS dll_folders)
   endforeach()
 endforeach()
 
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${objdump}")
 file(GET_RUNTIME_DEPENDENCIES
   EXECUTABLES ${executables}
   MODULES ${modules}
@@ -38,10 +41,11 @@ endif()
 foreach(dll IN LISTS dlls)
   file(REAL_PATH "${dll}" file)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}" TYPE SHARED_LIBRARY FILES "${file}")
-  if(CMAKE_INSTALL_DO_STRIP)
-    cmake_path(GET file FILENAME name)
-    # Debian's libstdc++ DLL alone carries 20 MB of debug symbols.
-    execute_process(COMMAND "${strip}" --strip-unneeded "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${name}"
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()
 endforeach()
+
+# These DLLs and Qt's plugins come unstripped (Debian's libstdc++ DLL alone
+# carries 20 MB of debug symbols): stripped as the install strips.
+if(CMAKE_INSTALL_DO_STRIP)
+  file(GLOB_RECURSE installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/*.dll")
+  execute_process(COMMAND "${strip}" --strip-unneeded ${installed} COMMAND_ERROR_IS_FATAL ANY)
+endif()
