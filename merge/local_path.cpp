@@ -20,7 +20,7 @@ QString FirstUnheldCharacter(const QString& path) {
   for (qsizetype at = 0; at < path.size();) {
     const qsizetype length = path.at(at).isHighSurrogate() && at + 1 < path.size() ? 2 : 1;
     const QString character = path.mid(at, length);
-    if (!RoundTrips(character)) return character;
+    if (!RoundTrips(character) || character == QChar::ReplacementCharacter) return character;
     at += length;
   }
   return {};
@@ -57,7 +57,9 @@ std::string LocalCodePageName() {
 
 std::string LocalPath(const QString& path) {
   const QByteArray local = QFile::encodeName(path);
-  if (QFile::decodeName(local) != path) {
+  // U+FFFD stands where a name's bytes were no text: such a name would reach
+  // the system as the bytes of U+FFFD, another name.
+  if (QFile::decodeName(local) != path || path.contains(QChar::ReplacementCharacter)) {
     throw FileError(FileFault{.operation = FileOperation::kUseName, .path = path.toStdString(),
                               .problem = FileProblem::kNameNotHeld, .detail = FirstUnheldCharacter(path).toStdString()});
   }

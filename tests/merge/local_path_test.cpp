@@ -27,6 +27,8 @@ const NameCase kNames[] = {
      {{"UTF-8", "r\xC3\xA9sum\xC3\xA9.xml"}, {"code page 936", "r\xA8\xA6sum\xA8\xA6.xml"}, {"code page 1252", "r\xE9sum\xE9.xml"}}},
     {"\uD55C\uAE00.xml", {{"UTF-8", "\xED\x95\x9C\xEA\xB8\x80.xml"}}},  // Hangul: not in GBK, not in 1252
     {"a\U0001F600.xml", {{"UTF-8", "a\xF0\x9F\x98\x80.xml"}}},           // beyond the 16-bit range
+    // What a file dialog shows for bytes that are no text: no name at all.
+    {"x\uFFFD_JK.XML", {}},
 };
 
 TEST(LocalPath, IsTheNameInTheSystemsCodePageOrARefusalNamingIt) {
