@@ -41,24 +41,25 @@ struct Fingerprint {
 };
 
 // Reads the file piece by piece and hands its text, as the editor load or
-// the joined read gives it, to `text`. A file that shrinks while it is read
-// fails only at the end, after pieces with zeros for what it lost: every use
-// of the text here counts only once the call has returned.
-Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text) {
+// the joined read gives it, to `text`, refusing a file of more than `limit`
+// bytes before reading it. What the file's bytes were is known once the call
+// returns: a file that changes meanwhile is caught by comparing that.
+Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text,
+                       std::uint64_t limit = kNoSizeLimit) {
   Hash64 hash;
   std::uint64_t size = 0;
   TextReader reader(editorLoad);
   std::string piece;
-  ReadBlocks(path, [&](std::string_view bytes) {
+  const auto consume = [&](std::string_view bytes) {
     size += bytes.size();
     hash.Update(bytes);
     piece.clear();
     reader.Feed(bytes, piece);
     text(piece);
-  });
+  };
+  ReadBlocks(path, consume, limit);
   return {size, hash.Digest()};
 }
-
 
 struct Input {
   std::string path;
@@ -82,10 +83,10 @@ using Pieces = std::vector<Piece>;
 
 // A file read through its reader, and the bytes of its text beside the
 // splice points, which the merge of the next files may need.
-Input ScanFile(const std::string& path, bool editorLoad, ScannedText& scanned) {
+Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, ScannedText& scanned) {
   Input input;
   DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.records.push_back(record.hash); });
-  input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); });
+  input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); }, limit);
   scanned.summary = scanner.Finish();
   input.path = path;
   input.editorLoad = editorLoad;
@@ -158,9 +159,9 @@ std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
 // The merged text as pieces of the files' texts and of the merge's own.
 class StreamingMerge::FileText final : public MergeText {
  public:
-  ScannedText Read(const std::string& path, Reader reader, std::uint64_t) override {
+  ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) override {
     ScannedText scanned;
-    read_ = ScanFile(path, reader == Reader::kEditorLoad, scanned);
+    read_ = ScanFile(path, reader == Reader::kEditorLoad, limit, scanned);
     readLength_ = scanned.summary.length;
     return scanned;
   }
