@@ -5,8 +5,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <cstdio>
 #include <map>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "crc/crc32.h"
 #include "merge/file_io.h"
@@ -262,18 +271,172 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
 
-TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
-  const QStringList cases[] = {{"frobnicate", "x"}, {"merge", "a.xml"}, {"crc"},
-                               {"crc", "-o", "x", "a"}, {"--no-such-option"}, {"check"},
-                               {"verify", "--json", "a"}, {"check", "--no-duplicates", "a"}};
-  for (const QStringList& arguments : cases) {
-    const Outcome run = Tessarine(arguments);
-    EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
-    EXPECT_NE(run.err.find("Usage: tessarine"), std::string::npos) << arguments.join(' ').toStdString();
+// Each usage error is one line naming the problem and a pointer to the help,
+// and nothing is read or written.
+TEST_F(CommandLineTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo) {
+  const std::string a = Write("a.xml", {});
+  const QString out = Q(dir.Path("out_JK.XML"));
+  const struct {
+    QStringList arguments;
+    std::string problem;
+  } cases[] = {
+      {{"--json"}, "no command given"},
+      {{"frobnicate", "x"}, "unknown command frobnicate"},
+      {{"merge", Q(a)}, "merge needs -o OUT"},
+      {{"crc"}, "crc needs at least one FILE"},
+      {{"check"}, "check needs at least one FILE"},
+      {{"crc", "-o", out, Q(a)}, "-o goes with merge only"},
+      {{"verify", "--json", Q(a)}, "--json goes with check only"},
+      {{"check", "--no-duplicates", Q(a)}, "--no-duplicates goes with merge only"},
+      {{"--no-such-option"}, "unknown option --no-such-option"},
+      {{"crc", "--no-such-option=x", Q(a)}, "unknown option --no-such-option"},
+      {{"check", "-x", Q(a)}, "unknown option -x"},
+      {{"check", "--json=yes", Q(a)}, "--json takes no value"},
+      {{"merge", Q(a), "-o"}, "-o needs OUT"},
+      {{"merge", "-o", out, "-o", out, Q(a)}, "-o given twice"},
+      {{"merge", "-o", out, "--output=" + out, Q(a)}, "-o given twice"},
+      {{"merge", "-o", "", Q(a)}, "-o OUT is empty"},
+      {{"merge", "--output=", Q(a)}, "-o OUT is empty"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.arguments.join(' ').toStdString();
+    const Outcome run = Tessarine(c.arguments);
+    EXPECT_EQ(run.status, 2) << row;
+    EXPECT_EQ(run.err, "tessarine: " + c.problem + "\nTry 'tessarine --help' for more information.\n") << row;
+    EXPECT_EQ(run.out, "") << row;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << row;
   }
-  EXPECT_EQ(Tessarine({"--help"}).status, 0);
-  EXPECT_EQ(Tessarine({"--version"}).out, "tessarine 1.0.0\n");
 }
+
+TEST_F(CommandLineTest, OptionsAreTakenInEveryUsualForm) {
+  const std::string a = Write("a.xml", {});
+  const std::string out = dir.Path("out_JK.XML");
+  const QStringList cases[] = {
+      {"merge", "-o", Q(out), Q(a)},     {"merge", "-o" + Q(out), Q(a)},      {"merge", "--output", Q(out), Q(a)},
+      {"merge", "--output=" + Q(out), Q(a)}, {"merge", Q(a), "-o", Q(out)},  {"-o", Q(out), "merge", "--", Q(a)},
+  };
+  for (const QStringList& arguments : cases) {
+    const std::string row = arguments.join(' ').toStdString();
+    std::remove(out.c_str());
+    const Outcome merge = Tessarine(arguments);
+    EXPECT_EQ(merge.status, 0) << row << "\n" << merge.err;
+    EXPECT_EQ(testing::ReadBytes(out), testing::MakeDeclaration({})) << row;
+  }
+  // After "--", what looks like an option is a file.
+  const Outcome crc = Tessarine({"crc", "--", "--json"});
+  EXPECT_EQ(crc.status, 1);
+  EXPECT_NE(crc.err.find("Cannot open file --json"), std::string::npos) << crc.err;
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  const Outcome help = Tessarine({"merge", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: tessarine [COMMAND [OPTIONS] FILE...]\n")) << help.out;
+  for (const char* entry : {"\n  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
+                            "                        reference) into OUT and write OUT's CRC companion\n",
+                            "\n  crc FILE...           print the CRC-32 of each file\n",
+                            "\n  verify FILE...        check each saved declaration against its CRC companion\n",
+                            "\n  check FILE...         check saved declarations before handing them in: the\n",
+                            "\n  -o, --output OUT      where merge writes the merged declaration\n",
+                            "\n  --json                check reports as JSON\n"}) {
+    EXPECT_NE(help.out.find(entry), std::string::npos) << entry << "\nnot in\n" << help.out;
+  }
+  EXPECT_EQ(Tessarine({"-h"}).out, help.out);
+  EXPECT_EQ(Tessarine({"--version"}).out, "tessarine 1.0.0\n");
+  EXPECT_EQ(Tessarine({"-v"}).out, "tessarine 1.0.0\n");
+}
+
+#ifndef _WIN32
+// Names that would break the one-line-per-file form are escaped as
+// sha256sum escapes them.
+TEST_F(CommandLineTest, CrcEscapesNamesAsSha256sumDoes) {
+  const struct {
+    const char* name;
+    const char* shown;  // escaped; then the line starts with a backslash
+  } cases[] = {
+      {"plain", "plain"},
+      {"line\nbreak", "line\\nbreak"},
+      {"back\\slash", "back\\\\slash"},
+      {"carriage\rreturn", "carriage\\rreturn"},
+  };
+  for (const auto& c : cases) {
+    const Outcome crc = Tessarine({"crc", Q(dir.Write(c.name, "abc"))});
+    EXPECT_EQ(crc.status, 0) << c.name;
+    const std::string mark = std::string_view(c.name) == c.shown ? "" : "\\";
+    EXPECT_EQ(crc.out, mark + "352441C2  " + dir.Path("") + c.shown + "\n") << c.name;
+  }
+}
+
+// The wait status of the program run with its standard output a pipe whose
+// reader has gone, as in `tessarine crc FILE | head -0`; its standard error
+// goes to `errors`.
+int StatusWritingToAClosedPipe(const std::vector<std::string>& arguments, const std::string& errors) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  close(pipeEnds[0]);
+  std::vector<char*> argv{const_cast<char*>(TESSARINE_PROGRAM)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // As a shell starts it: the signal's default action, whatever the test's.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, TESSARINE_PROGRAM, &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  close(pipeEnds[1]);
+  int status = -1;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) return -1;
+  return status;
+}
+
+TEST_F(CommandLineTest, AReaderThatIsGoneEndsTheProgramQuietlyAsABrokenPipeDoes) {
+  const std::string a = Write("a_JK.XML", {});
+  const std::string errors = dir.Path("errors");
+  const std::vector<std::string> cases[] = {{"crc", a, a}, {"check", a}, {"check", "--json", a}, {"verify", a}, {"--help"}};
+  for (const auto& arguments : cases) {
+    const std::string row = arguments.front() + " " + arguments.back();
+    const int status = StatusWritingToAClosedPipe(arguments, errors);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << row << ": status " << status;
+    EXPECT_EQ(testing::ReadBytes(errors), "") << row;
+  }
+}
+
+// Under a Chinese locale whose code set is not UTF-8, the Chinese messages
+// come in that code set; under any other, in UTF-8.
+TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
+  for (const char* chinese : {"zh_CN.GBK", "zh_CN.GB18030"}) {
+    locale_t available = newlocale(LC_ALL_MASK, chinese, nullptr);
+    if (available == nullptr) GTEST_SKIP() << "no locale " << chinese << " on this machine (tools/setup makes it)";
+    freelocale(available);
+  }
+  testing::DeclarationFields otherPeriod;
+  otherPeriod.period = "201902";
+  const std::string a = Write("a.xml", {}), other = Write("other.xml", otherPeriod);
+  const struct {
+    const char* locale;
+    const char* codeSet;
+  } cases[] = {{"zh_CN.GBK", "GBK"}, {"zh_CN.GB18030", "GB18030"}, {"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}};
+  for (const auto& c : cases) {
+    QProcessEnvironment environment = testing::NoDisplayEnvironment();
+    environment.insert("LC_ALL", c.locale);
+    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(other)}, {}, environment);
+    EXPECT_EQ(merge.status, 1) << c.locale;
+    QStringEncoder encoder(c.codeSet);
+    const QByteArray expected = encoder.encode(QString::fromStdString(other + ": " + std::string(kOtherPeriod) + "\n"));
+    EXPECT_NE(merge.err.find(expected.toStdString()), std::string::npos) << c.locale << "\n" << merge.err;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tessarine
