@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -187,6 +188,10 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
       {"duplicate records", testing::MakeDeclaration({.records = {"1", "2", "1"}}), false,
        "  duplicates: 1 (9:1 repeats 7:1)\n"},
       {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: "},
+      {"empty period", testing::MakeDeclaration({.period = ""}), false,
+       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n"},
+      {"taxpayer of blanks", testing::MakeDeclaration({.taxpayer = " \t "}), false,
+       "  keys: taxpayer \" \t \" (empty), schema \"HGJKS\", period \"201901\"\n"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("case_JK.XML", c.text);
@@ -206,6 +211,17 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
   EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + dir.Path("missing.xml")), std::string::npos) << missing.out;
 }
 
+// The member names of a JSON object and of the objects in it, "keys.period"
+// say, in one line.
+std::string Members(const QJsonObject& object, const QString& prefix = {}) {
+  std::string names;
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    names += (prefix + member.key()).toStdString() + " ";
+    if (member->isObject()) names += Members(member->toObject(), prefix + member.key() + ".");
+  }
+  return names;
+}
+
 TEST_F(CommandLineTest, CheckReportsAsJson) {
   const std::string dup = dir.Write("dup.xml", testing::MakeDeclaration({.records = {"1", "2", "1"}}));
   const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
@@ -217,9 +233,12 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   const QJsonObject first = json.array()[0].toObject();
   EXPECT_EQ(first["file"].toString(), Q(dup));
   EXPECT_FALSE(first["ok"].toBool());
+  EXPECT_TRUE(first["error"].isNull());
   EXPECT_TRUE(first["declaration"].toBool());
-  EXPECT_EQ(first["keys"].toObject()["taxpayer"].toString(), "123456789012345");
-  EXPECT_EQ(first["records"].toObject()["declared"].toString(), "3");
+  EXPECT_EQ(first["keys"].toObject()["taxpayer"].toObject()["text"].toString(), "123456789012345");
+  EXPECT_EQ(first["emptyKeys"].toArray().size(), 0);
+  EXPECT_TRUE(first["records"].toObject()["declared"].isDouble());
+  EXPECT_EQ(first["records"].toObject()["declared"].toInt(), 3);
   EXPECT_EQ(first["records"].toObject()["found"].toInt(), 3);
   EXPECT_TRUE(first["records"].toObject()["agree"].toBool());
   const QJsonObject duplicates = first["duplicates"].toObject();
@@ -227,7 +246,64 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["first"].toObject()["line"].toInt(), 7);
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["repeat"].toObject()["line"].toInt(), 9);
   EXPECT_EQ(first["companion"].toObject()["status"].toString(), "missing");
-  EXPECT_TRUE(json.array()[1].toObject()["error"].toString().startsWith("Cannot open file"));
+  EXPECT_TRUE(first["companion"].toObject()["reason"].toString().startsWith("Cannot open file"));
+
+  // An unreadable file has the same members, null where it cannot tell.
+  const QJsonObject unread = json.array()[1].toObject();
+  EXPECT_TRUE(unread["error"].toString().startsWith("Cannot open file"));
+  EXPECT_EQ(Members(unread), Members(first));
+  for (const char* unknown : {"declaration", "emptyKeys"}) EXPECT_TRUE(unread[unknown].isNull()) << unknown;
+  EXPECT_TRUE(unread["keys"].toObject()["period"].toObject()["hex"].isNull());
+  EXPECT_TRUE(unread["fileName"].toObject()["text"].isNull());
+  EXPECT_TRUE(unread["records"].toObject()["found"].isNull());
+  EXPECT_TRUE(unread["duplicates"].toObject()["count"].isNull());
+  EXPECT_TRUE(unread["companion"].toObject()["status"].isNull());
+}
+
+// Whatever bytes a key holds, the report gives them all: in "hex" exactly,
+// and as text as far as they make GBK characters.
+TEST_F(CommandLineTest, CheckJsonGivesEveryByteOfTheKeys) {
+  const std::string odd = dir.Write("odd.xml", testing::MakeDeclaration({.taxpayer = "D\x01" "E\x7f" "F",
+                                                                         .schema = "\xff\xfe\x80" "bad",
+                                                                         .period = "\xd6\xd0\xc4\xea"}));
+  const Outcome check = Tessarine({"check", "--json", Q(odd)});
+  const QJsonObject keys = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes)).array()[0].toObject()["keys"].toObject();
+  EXPECT_EQ(keys["taxpayer"].toObject()["hex"].toString(), "4401457f46") << check.outBytes;
+  EXPECT_EQ(keys["taxpayer"].toObject()["text"].toString(), QString::fromUtf8("D\x01" "E\x7f" "F"));
+  EXPECT_EQ(keys["schema"].toObject()["hex"].toString(), "fffe80626164");
+  EXPECT_TRUE(keys["schema"].toObject()["text"].toString().endsWith("bad"));
+  EXPECT_EQ(keys["period"].toObject()["hex"].toString(), "d6d0c4ea");
+  EXPECT_EQ(keys["period"].toObject()["text"].toString(), QString::fromUtf8("中年"));
+}
+
+// A companion that is there but cannot be read is no missing companion: the
+// file fails, with the reason.
+TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "made unreadable by Linux file modes";
+#else
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))}).status, 0);
+  const std::string companion = dir.Path("out_CRC.XML");
+  Outcome check;
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(companion.c_str(), 0), 0);
+    check = Tessarine({"check", Q(out)});
+  } else {
+    // Root reads any file: the check runs as another user, who may enter
+    // the folder and read the declaration, but not the companion.
+    ASSERT_EQ(chmod(dir.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(companion.c_str(), 0600), 0);
+    check = testing::Run("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TESSARINE_PROGRAM, "check", Q(out)});
+    if (check.err.find("setpriv") != std::string::npos || check.status == -2) GTEST_SKIP() << "cannot run as nobody: " << check.err;
+  }
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_TRUE(check.out.starts_with(out + ": FAILED\n")) << check.out;
+  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + companion + ": Permission denied)\n"),
+            std::string::npos)
+      << check.out;
+#endif
 }
 
 // Chinese names, with a companion name cut through a two-byte character
