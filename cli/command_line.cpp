@@ -105,7 +105,8 @@ std::string ChecksumLine(std::string_view checksum, std::string_view name) {
       escaped += c;
     }
   }
-  return (escaped.size() == name.size() ? "" : "\\") + std::string(checksum) + "  " + escaped + "\n";
+  std::string line = escaped.size() == name.size() ? "" : "\\";
+  return line.append(checksum).append("  ").append(escaped).append("\n");
 }
 
 int Crc(const std::vector<std::string>& files) {

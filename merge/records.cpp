@@ -194,24 +194,25 @@ void RecordScanner::EndRecord() {
   found_(open_);
 }
 
-// Each table is grown once it is this full, by this much, so that a grown
-// one is 64 % full.
+// Each table is grown once it is this full, by this much.
 constexpr std::size_t kFullPerCent = 80;
 constexpr std::size_t kGrowthPerCent = 125;
-constexpr std::size_t kFirstSlots = 16;
+constexpr std::size_t kFirstHomes = 16;
+
+// Slots past the last home slot, for the hashes that runs of full slots push
+// beyond it; the last is always free and ends every search.
+std::size_t OverflowSlots(std::size_t homes) { return 8 + homes / 32; }
 
 std::size_t RecordIndex::HomeSlot(const Table& table, std::uint64_t hash) {
   // The hash is well mixed: its 32 bits below the table's byte, scaled to
-  // the table's size, are where it starts.
-  return static_cast<std::size_t>(((hash >> 24) & 0xFFFFFFFFu) * table.hashes.size() >> 32);
+  // the table's home slots, are where it belongs. A larger hash never
+  // belongs before a smaller one.
+  return static_cast<std::size_t>(((hash >> 24) & 0xFFFFFFFFu) * table.homes >> 32);
 }
 
 std::size_t RecordIndex::SlotOf(const Table& table, std::uint64_t hash) {
-  const std::size_t count = table.hashes.size();
   std::size_t slot = HomeSlot(table, hash);
-  while (table.hashes[slot] != 0 && table.hashes[slot] != hash) {
-    if (++slot == count) slot = 0;
-  }
+  while (table.hashes[slot] != 0 && table.hashes[slot] < hash) ++slot;
   return slot;
 }
 
@@ -229,23 +230,34 @@ bool RecordIndex::Insert(std::uint64_t hash) {
     return true;
   }
   Table& table = TableOf(hash);
-  std::size_t slot = table.size > 0 ? SlotOf(table, hash) : 0;
-  if (table.size > 0 && table.hashes[slot] == hash) return false;
-  if ((table.size + 1) * 100 > table.hashes.size() * kFullPerCent) {
-    Grow(table);
-    slot = SlotOf(table, hash);
-  }
-  table.hashes[slot] = hash;
+  if ((table.size + 1) * 100 > table.hashes.size() * kFullPerCent) Grow(table);
+  std::size_t slot = SlotOf(table, hash);
+  if (table.hashes[slot] == hash) return false;
+  // It takes the slot, and the hashes from there up to the next free slot
+  // move one slot on; when they reach the last, the table grows.
+  for (std::uint64_t moving = hash; moving != 0; ++slot) std::swap(moving, table.hashes[slot]);
+  if (table.hashes.back() != 0) Grow(table);
   ++table.size;
   ++size_;
   return true;
 }
 
 void RecordIndex::Grow(Table& table) {
-  std::vector<std::uint64_t> old(std::max(kFirstSlots, table.hashes.size() * kGrowthPerCent / 100), 0);
-  old.swap(table.hashes);
-  for (const std::uint64_t hash : old) {
-    if (hash != 0) table.hashes[SlotOf(table, hash)] = hash;
+  const std::vector<std::uint64_t> old = std::move(table.hashes);
+  // In order, each as near its new home as those before it allow; a run
+  // that reaches the last slot needs more room.
+  for (std::size_t homes = std::max(kFirstHomes, table.homes * kGrowthPerCent / 100);;
+       homes = homes * kGrowthPerCent / 100) {
+    table.homes = homes;
+    table.hashes.assign(homes + OverflowSlots(homes), 0);
+    std::size_t next = 0;
+    for (const std::uint64_t hash : old) {
+      if (hash == 0) continue;
+      next = std::max(next, HomeSlot(table, hash));
+      if (next + 1 == table.hashes.size()) break;
+      table.hashes[next++] = hash;
+    }
+    if (next + 1 < table.hashes.size()) return;
   }
 }
 
@@ -255,19 +267,18 @@ std::size_t RecordIndex::TableBytes() const {
   return bytes;
 }
 
+const std::uint64_t* RecordIndex::HomeAddress(std::uint64_t hash) const {
+  const Table& table = TableOf(hash);
+  return table.homes > 0 ? &table.hashes[HomeSlot(table, hash)] : nullptr;
+}
+
 // Far enough ahead to cover a trip to memory, near enough to stay in cache.
 constexpr std::size_t kPrefetchDistance = 16;
-
-void RecordIndex::Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const {
-  if (at >= hashes.size()) return;
-  const Table& table = TableOf(hashes[at]);
-  if (table.size > 0) __builtin_prefetch(&table.hashes[HomeSlot(table, hashes[at])]);
-}
 
 std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes) const {
   std::size_t contained = 0;
   for (std::size_t i = 0; i < hashes.size(); ++i) {
-    Prefetch(hashes, i + kPrefetchDistance);
+    if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
     contained += Contains(hashes[i]) ? 1 : 0;
   }
   return contained;
@@ -275,7 +286,7 @@ std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes
 
 void RecordIndex::InsertAll(const std::vector<std::uint64_t>& hashes) {
   for (std::size_t i = 0; i < hashes.size(); ++i) {
-    Prefetch(hashes, i + kPrefetchDistance);
+    if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
     Insert(hashes[i]);
   }
 }

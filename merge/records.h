@@ -90,10 +90,13 @@ class RecordScanner {
 };
 
 // A set of record hashes, eight bytes a slot and no allocation per record.
-// The hashes are spread by their top byte over flat open-addressing tables,
-// each grown by a quarter on its own once it is four fifths full: the whole
-// stays 64 to 80 % full, 10 to 12.5 bytes a record, and growing holds no
-// more than one small table twice.
+// The hashes are spread by their top byte over flat tables, each a sorted
+// array with free slots in it: a hash lies at its home slot, which the next
+// bits of the hash give, or after it behind smaller ones, so a search reads
+// a few neighbouring slots and stops at the first larger hash. Each table is
+// grown by a quarter on its own once it is four fifths full: the whole takes
+// 10 to 13 bytes a record, and growing holds no more than one small table
+// twice and moves hashes in order.
 class RecordIndex {
  public:
   bool Contains(std::uint64_t hash) const;
@@ -111,18 +114,22 @@ class RecordIndex {
  private:
   struct Table {
     std::vector<std::uint64_t> hashes;  // by slot; 0 marks a free one
+    std::size_t homes = 0;              // the slots a hash can belong to
     std::size_t size = 0;
   };
   static constexpr std::size_t kTables = 256;
 
   Table& TableOf(std::uint64_t hash) { return tables_[hash >> 56]; }
   const Table& TableOf(std::uint64_t hash) const { return tables_[hash >> 56]; }
-  // Where `hash` is looked for first in `table`, which has slots.
+  // Where `hash` belongs in `table`, which has slots.
   static std::size_t HomeSlot(const Table& table, std::uint64_t hash);
-  // Where `hash` is in `table`, or the free slot where it would go.
+  // Where `hash` is in `table`, or where it would go: the first slot from
+  // its home on that is free or holds a larger hash.
   static std::size_t SlotOf(const Table& table, std::uint64_t hash);
   static void Grow(Table& table);
-  void Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const;
+  // The slot where the search for `hash` starts, to be asked of memory
+  // ahead of it; null when its table has none.
+  const std::uint64_t* HomeAddress(std::uint64_t hash) const;
 
   std::array<Table, kTables> tables_;
   bool holdsZero_ = false;  // so the hash 0 is kept apart

@@ -216,10 +216,10 @@ BENCHMARK(BM_FileCrc32);
 BENCHMARK(BM_FileReadLoop);
 BENCHMARK(BM_DeclarationSummary);
 BENCHMARK(BM_RecordScanner);
-BENCHMARK(BM_RecordHash<Xxh64, false>)->Arg(200)->Arg(400)->Arg(600);
-BENCHMARK(BM_RecordHash<Xxh3, false>)->Arg(200)->Arg(400)->Arg(600);
-BENCHMARK(BM_RecordHash<Xxh64, true>)->Arg(200)->Arg(400)->Arg(600);
-BENCHMARK(BM_RecordHash<Xxh3, true>)->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh64, false>)->Name("BM_Xxh64OneShot")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh3, false>)->Name("BM_Xxh3OneShot")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh64, true>)->Name("BM_Xxh64Streamed")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh3, true>)->Name("BM_Xxh3Streamed")->Arg(200)->Arg(400)->Arg(600);
 BENCHMARK(BM_DuplicateSearch8x64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamingMerge8x64MiB)->Unit(benchmark::kMillisecond);
 
