@@ -149,6 +149,31 @@ TEST(RecordIndex, InBatchesAsOneByOne) {
   EXPECT_EQ(index.CountContained(second), second.size());
 }
 
+// Hashes that crowd a few slots make long runs of full slots, which push
+// hashes past the table's last home slot and move many at each insert.
+TEST(RecordIndex, HoldsHashesThatCrowdTogether) {
+  const struct {
+    const char* name;
+    std::uint64_t (*hash)(std::uint64_t i);
+  } cases[] = {
+      {"one home slot, ascending", [](std::uint64_t i) { return 0xAB12345678000000u | (i + 1); }},
+      {"one home slot, descending", [](std::uint64_t i) { return 0xAB12345678FFFFFFu - i; }},
+      {"the last home slot", [](std::uint64_t i) { return 0x42FFFFFFFF000000u | (i + 1); }},
+      {"neighbouring home slots", [](std::uint64_t i) { return 0x7700000000000000u | (i * 0x9E3779B9u % 0x10000000000u); }},
+  };
+  for (const auto& c : cases) {
+    RecordIndex index;
+    std::vector<std::uint64_t> hashes;
+    for (std::uint64_t i = 0; i < 3000; ++i) hashes.push_back(c.hash(i));
+    for (const std::uint64_t hash : hashes) ASSERT_TRUE(index.Insert(hash)) << c.name << " " << hash;
+    EXPECT_EQ(index.Size(), hashes.size()) << c.name;
+    EXPECT_EQ(index.CountContained(hashes), hashes.size()) << c.name;
+    for (const std::uint64_t hash : hashes) EXPECT_FALSE(index.Insert(hash)) << c.name << " " << hash;
+    EXPECT_FALSE(index.Contains(c.hash(5000))) << c.name;
+    EXPECT_FALSE(index.Contains(hashes.front() ^ 0x0100000000000000u)) << c.name << ": another table";
+  }
+}
+
 // At most 12.5 bytes a record (with a little for rounding) at any size,
 // where doubling one table took up to 21.
 TEST(RecordIndex, TablesTakeAtMostThirteenBytesARecordAtAnySize) {
