@@ -1,7 +1,6 @@
 #include "merge/records.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #define XXH_INLINE_ALL
