@@ -34,7 +34,27 @@ QString ProgramFolder() {
 #endif
 }
 
+// Whether there is a display to open the window on. On Linux the window
+// system's plugins need the X server or Wayland compositor that DISPLAY or
+// WAYLAND_DISPLAY names, and Qt aborts without one; a platform that
+// QT_QPA_PLATFORM chooses (offscreen, say) is Qt's to check.
+bool DisplayFound() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+  return true;
+#endif
+}
+
 int RunWindow(int argc, char** argv) {
+  if (!DisplayFound()) {
+    tessarine::WriteConsoleText(stderr,
+                                "tessarine: no display found to open the main window on (neither DISPLAY nor "
+                                "WAYLAND_DISPLAY is set)\n"
+                                "The commands need none: see 'tessarine --help'.\n");
+    return 1;
+  }
   // Never unloaded: the window's code runs until the program ends.
   QLibrary library(ProgramFolder() + QStringLiteral("/" TESSARINE_WINDOW_LIBRARY));
   const auto run = reinterpret_cast<tessarine::RunWindowFunction>(library.resolve(tessarine::kRunWindowSymbol));

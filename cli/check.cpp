@@ -1,7 +1,13 @@
 #include "cli/check.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "cli/console.h"
@@ -28,6 +34,9 @@ struct DuplicatePair {
 
 enum class CompanionState { kMissing, kOk, kFailed };
 
+// The header keys in the order the report names them.
+constexpr std::array<std::string_view, 3> kKeyNames = {"taxpayer", "schema", "period"};
+
 struct Report {
   std::string file;
   std::string readError;  // why the file could not be read, if it could not
@@ -39,11 +48,16 @@ struct Report {
   std::vector<DuplicatePair> pairs;  // the first few
   CompanionState companion = CompanionState::kMissing;
   std::string companionPath;
-  std::string companionDetail;  // why it is missing, or what differs
+  std::string companionDetail;  // why it is missing, what differs, or why it cannot be read
 
+  std::array<const std::string*, 3> Keys() const { return {&entry.taxpayer, &entry.schema, &entry.period}; }
+  // A key of blanks alone is as good as none: no merge could tell the
+  // declaration's taxpayer, kind or period by it.
+  bool KeyEmpty(std::size_t key) const { return TrimBlanks(*Keys()[key]).empty(); }
+  bool AnyKeyEmpty() const { return KeyEmpty(0) || KeyEmpty(1) || KeyEmpty(2); }
   bool CountsAgree() const { return declaredCount == DecimalText(foundCount); }
   bool Passed() const {
-    return readError.empty() && fault.empty() && CountsAgree() && duplicates == 0 &&
+    return readError.empty() && fault.empty() && !AnyKeyEmpty() && CountsAgree() && duplicates == 0 &&
            companion != CompanionState::kFailed;
   }
 };
@@ -84,13 +98,19 @@ void FindFirstOfEachPair(const std::string& file, std::vector<DuplicatePair>& pa
   records.Finish();
 }
 
+// Whether the system knows no file by the name, as against one that is there
+// but cannot be read.
+bool NoSuchFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 void CheckCompanion(Report& report) {
-  report.companionPath = CompanionPath(report.file);
   std::string companion;
   try {
     ReadWholeFile(report.companionPath, companion, kLargestCompanion);
   } catch (const FileError& e) {
-    report.companion = CompanionState::kMissing;
+    report.companion = NoSuchFile(report.companionPath) ? CompanionState::kMissing : CompanionState::kFailed;
     report.companionDetail = e.what();
     return;
   }
@@ -101,6 +121,7 @@ void CheckCompanion(Report& report) {
 Report Examine(const std::string& file) {
   Report report;
   report.file = file;
+  report.companionPath = CompanionPath(file);
   try {
     CompanionEntryBuilder entry;
     RecordIndex seen;
@@ -133,12 +154,20 @@ std::string Where(const FoundRecord& record) {
   return std::to_string(record.line) + ":" + std::to_string(record.column);
 }
 
+std::string KeysText(const Report& report) {
+  std::string text = "  keys:";
+  for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
+    text.append(key == 0 ? " " : ", ").append(kKeyNames[key]);
+    text += " \"" + FromGbk(*report.Keys()[key]) + (report.KeyEmpty(key) ? "\" (empty)" : "\"");
+  }
+  return text + "\n";
+}
+
 std::string AsText(const Report& report) {
   std::string text = ShownPath(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
   if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
   text += report.fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + report.fault + "\n";
-  text += "  keys: taxpayer \"" + FromGbk(report.entry.taxpayer) + "\", schema \"" + FromGbk(report.entry.schema) +
-          "\", period \"" + FromGbk(report.entry.period) + "\"\n";
+  text += KeysText(report);
   text += "  file name: " + FromGbk(report.entry.fileName) + "\n";
   text += "  records: " + (report.declaredCount ? *report.declaredCount + " declared" : std::string("no count declared")) +
           ", " + std::to_string(report.foundCount) + " found" + (report.CountsAgree() ? "\n" : ", which differ\n");
@@ -159,54 +188,75 @@ std::string AsText(const Report& report) {
   return text;
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
-      out += escaped;
-    } else {
-      out += c;
-    }
+using Json = nlohmann::ordered_json;
+
+// Bytes of the file as JSON: the text they make, for people, and the bytes
+// themselves in hexadecimal, which no decoding can lose or change. Both are
+// null when the bytes are unknown.
+Json BytesJson(const std::string* bytes) {
+  if (bytes == nullptr) return {{"text", nullptr}, {"hex", nullptr}};
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : *bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
   }
-  return out + "\"";
+  return {{"text", FromGbk(*bytes)}, {"hex", hex}};
 }
 
-std::string JsonWhere(const FoundRecord& record) {
-  return "{\"line\": " + std::to_string(record.line) + ", \"column\": " + std::to_string(record.column) + "}";
+Json PathJson(const std::string& path) { return QFile::decodeName(path.c_str()).toStdString(); }
+
+Json WhereJson(const FoundRecord& record) { return {{"line", record.line}, {"column", record.column}}; }
+
+// The count the header declares as a number, when it is one.
+Json DeclaredJson(const std::optional<std::string>& declared) {
+  std::uint64_t count = 0;
+  if (!declared || declared->empty()) return nullptr;
+  const char* end = declared->data() + declared->size();
+  const auto [stop, error] = std::from_chars(declared->data(), end, count);
+  if (error != std::errc() || stop != end || DecimalText(count) != *declared) return nullptr;
+  return count;
 }
 
-std::string AsJson(const Report& report) {
-  std::string json = "{\"file\": " + JsonString(QFile::decodeName(report.file.c_str()).toStdString()) +
-                     ", \"ok\": " + (report.Passed() ? "true" : "false");
-  if (!report.readError.empty()) return json + ", \"error\": " + JsonString(report.readError) + "}";
-  json += ", \"declaration\": " + std::string(report.fault.empty() ? "true" : "false");
-  json += ", \"fault\": " + (report.fault.empty() ? std::string("null") : JsonString(report.fault));
-  json += ", \"keys\": {\"taxpayer\": " + JsonString(FromGbk(report.entry.taxpayer)) +
-          ", \"schema\": " + JsonString(FromGbk(report.entry.schema)) +
-          ", \"period\": " + JsonString(FromGbk(report.entry.period)) + "}";
-  json += ", \"fileName\": " + JsonString(FromGbk(report.entry.fileName));
-  json += ", \"records\": {\"declared\": " +
-          (report.declaredCount ? JsonString(FromGbk(*report.declaredCount)) : std::string("null")) +
-          ", \"found\": " + std::to_string(report.foundCount) +
-          ", \"agree\": " + (report.CountsAgree() ? "true" : "false") + "}";
-  json += ", \"duplicates\": {\"count\": " + std::to_string(report.duplicates) + ", \"pairs\": [";
-  for (std::size_t i = 0; i < report.pairs.size(); ++i) {
-    json += (i == 0 ? "" : ", ") + std::string("{\"first\": ") + JsonWhere(report.pairs[i].first) +
-            ", \"repeat\": " + JsonWhere(report.pairs[i].repeat) + "}";
+// One object per file, with the same members in every file's object and in
+// the objects in it: those that an unreadable file cannot tell are null.
+Json AsJson(const Report& report) {
+  const bool read = report.readError.empty();
+  const auto known = [read](Json value) { return read ? std::move(value) : Json(nullptr); };
+  const auto bytes = [read](const std::string& value) { return BytesJson(read ? &value : nullptr); };
+  Json keys = Json::object();
+  Json emptyKeys = Json::array();
+  for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
+    keys[kKeyNames[key]] = bytes(*report.Keys()[key]);
+    if (read && report.KeyEmpty(key)) emptyKeys.push_back(kKeyNames[key]);
+  }
+  Json pairs = Json::array();
+  for (const DuplicatePair& pair : report.pairs) {
+    pairs.push_back({{"first", WhereJson(pair.first)}, {"repeat", WhereJson(pair.repeat)}});
   }
   const char* state = report.companion == CompanionState::kOk        ? "OK"
                       : report.companion == CompanionState::kMissing ? "missing"
                                                                      : "FAILED";
-  json += "]}, \"companion\": {\"path\": " + JsonString(QFile::decodeName(report.companionPath.c_str()).toStdString()) +
-          ", \"status\": \"" + state + "\"";
-  if (report.companion == CompanionState::kFailed) json += ", \"differs\": " + JsonString(report.companionDetail);
-  return json + "}}";
+  return {
+      {"file", PathJson(report.file)},
+      {"ok", report.Passed()},
+      {"error", read ? Json(nullptr) : Json(report.readError)},
+      {"declaration", known(report.fault.empty())},
+      {"fault", report.fault.empty() ? Json(nullptr) : Json(report.fault)},
+      {"keys", keys},
+      {"emptyKeys", known(emptyKeys)},
+      {"fileName", bytes(report.entry.fileName)},
+      {"records",
+       {{"declared", known(DeclaredJson(report.declaredCount))},
+        {"declaredText", BytesJson(read && report.declaredCount ? &*report.declaredCount : nullptr)},
+        {"found", known(report.foundCount)},
+        {"agree", known(report.CountsAgree())}}},
+      {"duplicates", {{"count", known(report.duplicates)}, {"pairs", known(pairs)}}},
+      {"companion",
+       {{"path", PathJson(report.companionPath)},
+        {"status", known(state)},
+        {"reason", report.companionDetail.empty() ? Json(nullptr) : Json(report.companionDetail)}}},
+  };
 }
 
 // The text report as the console shows it; JSON in UTF-8 always, as JSON is.
@@ -218,6 +268,12 @@ void Print(std::string_view text, bool json) {
   }
 }
 
+// A reason that holds bytes that are no UTF-8 (a file name's) has them
+// replaced; the keys' bytes are all in their "hex".
+std::string JsonText(const Report& report) {
+  return AsJson(report).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 int CheckDeclarations(const std::vector<std::string>& files, bool json) {
@@ -227,7 +283,7 @@ int CheckDeclarations(const std::vector<std::string>& files, bool json) {
     const Report report = Examine(files[i]);
     allPassed = allPassed && report.Passed();
     if (json) {
-      Print((i == 0 ? "\n  " : ",\n  ") + AsJson(report), json);
+      Print((i == 0 ? "\n  " : ",\n  ") + JsonText(report), json);
     } else {
       Print(AsText(report), json);
     }

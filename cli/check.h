@@ -7,11 +7,12 @@
 namespace tessarine {
 
 // Checks each of `files` and prints one block per file on standard output,
-// as text or, with `json`, as one JSON array: whether it is a declaration,
-// its keys, its declared and actual record counts, its duplicate records and
-// its companion. Returns 0 when every file is a declaration whose count
-// agrees, that has no duplicate records and whose companion, if any, agrees;
-// 1 otherwise.
+// as text or, with `json`, as one JSON array with the same members for every
+// file: whether it is a declaration, its keys, its declared and actual
+// record counts, its duplicate records and its companion. Returns 0 when
+// every file is a declaration with no empty key, whose count agrees, that
+// has no duplicate records and whose companion, if there is one, can be read
+// and agrees; 1 otherwise.
 int CheckDeclarations(const std::vector<std::string>& files, bool json);
 
 }  // namespace tessarine

@@ -1,11 +1,13 @@
 #include "cli/command_line.h"
 
-#include <QCommandLineParser>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,53 +28,48 @@ namespace {
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
-constexpr char kUsage[] =
-    "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
-    "Merges tax declaration files and writes their CRC companion files.\n"
-    "With no command, opens the main window.\n"
-    "\n"
-    "Commands:\n"
-    "  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
-    "                        reference) into OUT and write OUT's CRC companion\n"
-    "  crc FILE...           print the CRC-32 of each file\n"
-    "  verify FILE...        check each saved declaration against its CRC companion\n"
-    "  check FILE...         check saved declarations before handing them in: the\n"
-    "                        markers, keys, record count, duplicate records and\n"
-    "                        the companion\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT      where merge writes the merged declaration\n"
-    "  --no-duplicates       merge refuses a file with any record merged before\n"
-    "                        (without it, such a file is merged with a warning,\n"
-    "                        and only a file whose records all were is refused)\n"
-    "  --json                check reports as JSON\n"
-    "  -h, --help            show this help\n"
-    "  -v, --version         show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
-    "2 a usage error.\n";
+struct Option {
+  char shortName;              // '\0' when it has none
+  std::string_view longName;
+  std::string_view value;      // the name of the file it takes, "OUT"; empty for a switch
+  std::string_view help;       // its lines in the help, split at '\n'
+
+  // As the messages spell it: "-o", "--json".
+  std::string Name() const { return shortName != '\0' ? std::string{'-', shortName} : "--" + std::string(longName); }
+};
+
+constexpr Option kOutput{'o', "output", "OUT", "where merge writes the merged declaration"};
+constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
+                               "merge refuses a file with any record merged before\n"
+                               "(without it, such a file is merged with a warning,\n"
+                               "and only a file whose records all were is refused)"};
+constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
+constexpr Option kHelp{'h', "help", "", "show this help"};
+constexpr Option kVersion{'v', "version", "", "show the version"};
+
+// Every option, in the order the help lists them.
+constexpr const Option* kOptions[] = {&kOutput, &kNoDuplicates, &kJson, &kHelp, &kVersion};
+
+// What the command line gives a command: its options, each with the file it
+// names or empty, and its files, by the names the system takes.
+struct Invocation {
+  std::map<const Option*, std::string> options;
+  std::vector<std::string> files;
+
+  bool Has(const Option& option) const { return options.contains(&option); }
+  const std::string& Value(const Option& option) const { return options.at(&option); }
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // its line in the help
+  std::string_view help;   // its lines in the help, split at '\n'
+  std::vector<const Option*> options;  // those it takes
+  const Option* required;  // the one it cannot do without, if any
+  int (*run)(const Invocation& given);
+};
 
 void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, text); }
-
-int UsageError(const QString& problem) {
-  Print(stderr, "tessarine: " + problem.toStdString() + "\n\n" + kUsage);
-  return kUsageError;
-}
-
-// `paths` in the local code page, into `local`. A name the code page cannot
-// hold is reported; then nothing is to be opened or written.
-bool LocalPaths(const QStringList& paths, std::vector<std::string>& local) {
-  bool held = true;
-  for (const QString& path : paths) {
-    try {
-      local.push_back(LocalPath(path));
-    } catch (const FileError& e) {
-      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
-      held = false;
-    }
-  }
-  return held;
-}
 
 int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
   ConsoleMessages messages(stderr);
@@ -88,11 +85,31 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
   return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kFailure;
 }
 
+// The line sha256sum would print for a file of this name: a name holding a
+// line break or a backslash (one that separates no folders) has them
+// escaped, and the line then starts with a backslash to say so.
+std::string ChecksumLine(std::string_view checksum, std::string_view name) {
+  std::string escaped;
+  for (const char c : name) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\\' && !PathRules::System().IsSeparator(c)) {
+      escaped += "\\\\";
+    } else {
+      escaped += c;
+    }
+  }
+  std::string line = escaped.size() == name.size() ? "" : "\\";
+  return line.append(checksum).append("  ").append(escaped).append("\n");
+}
+
 int Crc(const std::vector<std::string>& files) {
   int status = kSuccess;
   for (const std::string& file : files) {
     try {
-      Print(stdout, CrcText(FileCrc32(file)) + "  " + ShownPath(file) + "\n");
+      Print(stdout, ChecksumLine(CrcText(FileCrc32(file)), ShownPath(file)));
     } catch (const FileError& e) {
       Print(stderr, std::string("tessarine: ") + e.what() + "\n");
       status = kFailure;
@@ -129,66 +146,212 @@ int Verify(const std::vector<std::string>& files) {
   return status;
 }
 
-}  // namespace
+const Command kCommands[] = {
+    {"merge", "merge -o OUT FILE...",
+     "merge the declarations FILE... (the first is the\n"
+     "reference) into OUT and write OUT's CRC companion",
+     {&kOutput, &kNoDuplicates}, &kOutput,
+     [](const Invocation& given) { return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates)); }},
+    {"crc", "crc FILE...", "print the CRC-32 of each file", {}, nullptr,
+     [](const Invocation& given) { return Crc(given.files); }},
+    {"verify", "verify FILE...", "check each saved declaration against its CRC companion", {}, nullptr,
+     [](const Invocation& given) { return Verify(given.files); }},
+    {"check", "check FILE...",
+     "check saved declarations before handing them in: the\n"
+     "markers, keys, record count, duplicate records and\n"
+     "the companion",
+     {&kJson}, nullptr, [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
+};
 
-int RunCommandLine(int argc, char** argv) {
-#ifdef SIGPIPE
-  // A closed output pipe ends the program with an error status, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  // The system's reasons in the user's language, as QCoreApplication would
-  // set it up.
-  std::setlocale(LC_ALL, "");
-  const QStringList commandLine = CommandLineArguments(argc, argv);
+// One entry of the help: `item` in the first column, the lines of `text`
+// beside it.
+void AppendHelpEntry(std::string& help, std::string_view item, std::string_view text) {
+  constexpr std::size_t kTextColumn = 24;
+  std::string first = "  " + std::string(item);
+  first.append(first.size() + 2 <= kTextColumn ? kTextColumn - first.size() : 2, ' ');
+  for (std::size_t start = 0, end = 0; start <= text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    help += start == 0 ? first : std::string(kTextColumn, ' ');
+    help.append(text.substr(start, end - start)).append("\n");
+  }
+}
 
-  QCommandLineParser parser;
-  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-  const QCommandLineOption output({"o", "output"}, "merged declaration", "OUT");
-  const QCommandLineOption noDuplicates("no-duplicates", "refuse any file with records merged before");
-  const QCommandLineOption json("json", "check reports as JSON");
-  const QCommandLineOption help({"h", "help"}, "show this help");
-  const QCommandLineOption version({"v", "version"}, "show the version");
-  parser.addOptions({output, noDuplicates, json, help, version});
-  parser.addPositionalArgument("command", "merge, crc, verify or check");
-  if (!parser.parse(commandLine)) return UsageError(parser.errorText());
-  if (parser.isSet(help)) {
-    Print(stdout, kUsage);
+std::string Help() {
+  std::string help =
+      "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
+      "Merges tax declaration files and writes their CRC companion files.\n"
+      "With no command, opens the main window.\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& command : kCommands) AppendHelpEntry(help, command.usage, command.help);
+  help += "\nOptions:\n";
+  for (const Option* option : kOptions) {
+    std::string item = option->shortName != '\0' ? option->Name() + ", --" : "--";
+    item.append(option->longName);
+    if (!option->value.empty()) item.append(" ").append(option->value);
+    AppendHelpEntry(help, item, option->help);
+  }
+  return help +
+         "\n"
+         "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
+         "2 a usage error.\n";
+}
+
+// What the arguments ask for: --help or --version, or a command.
+struct Request {
+  const Option* immediate = nullptr;
+  const Command* command = nullptr;
+  Invocation given;
+};
+
+// The option an argument that starts with "-" names, and any value given in
+// the same argument ("--output=OUT", "-oOUT"). Null when it names none.
+const Option* OptionNamed(std::string_view argument, std::optional<std::string>& attached) {
+  if (argument.starts_with("--")) {
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string_view::npos) attached = std::string(argument.substr(equals + 1));
+    const std::string_view name = argument.substr(2, equals - 2);
+    for (const Option* option : kOptions) {
+      if (option->longName == name) return option;
+    }
+    return nullptr;
+  }
+  for (const Option* option : kOptions) {
+    if (option->shortName != argument[1]) continue;
+    if (argument.size() > 2) {
+      // A switch's letter with more after it is none of ours.
+      if (option->value.empty()) return nullptr;
+      attached = std::string(argument.substr(2));
+    }
+    return option;
+  }
+  return nullptr;
+}
+
+// The commands that take `option`, for the message that it goes with them.
+std::string CommandsTaking(const Option* option) {
+  std::string names;
+  for (const Command& command : kCommands) {
+    if (std::find(command.options.begin(), command.options.end(), option) == command.options.end()) continue;
+    names.append(names.empty() ? "" : ", ").append(command.name);
+  }
+  return names;
+}
+
+// Checks the options and files `request` gives its command against the
+// command's row; returns what is wrong, or empty.
+std::string CheckAgainstCommand(const Request& request) {
+  const Command& command = *request.command;
+  for (const Option* option : kOptions) {
+    if (request.given.Has(*option) &&
+        std::find(command.options.begin(), command.options.end(), option) == command.options.end()) {
+      return option->Name() + " goes with " + CommandsTaking(option) + " only";
+    }
+  }
+  if (command.required != nullptr && !request.given.Has(*command.required)) {
+    return std::string(command.name) + " needs " + command.required->Name() + " " + std::string(command.required->value);
+  }
+  if (request.given.files.empty()) return std::string(command.name) + " needs at least one FILE";
+  return {};
+}
+
+// Reads the arguments after the program's name into `request`, in order:
+// options anywhere, "--" ending them, the first other argument naming the
+// command and the rest its files. Returns what is wrong with them, or empty.
+std::string ReadArguments(std::span<const std::string> arguments, Request& request) {
+  std::vector<std::string> words;  // the command and its files
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+      words.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::optional<std::string> value;
+    const Option* option = OptionNamed(argument, value);
+    if (option == nullptr) return "unknown option " + argument.substr(0, argument.find('='));
+    if (option->value.empty() && value) return option->Name() + " takes no value";
+    if (option == &kHelp || option == &kVersion) {
+      request.immediate = option;
+      return {};
+    }
+    if (!option->value.empty()) {
+      if (!value && i + 1 == arguments.size()) return option->Name() + " needs " + std::string(option->value);
+      if (!value) value = arguments[++i];
+      if (request.given.Has(*option)) return option->Name() + " given twice";
+      if (value->empty()) return option->Name() + " " + std::string(option->value) + " is empty";
+    }
+    request.given.options[option] = value.value_or("");
+  }
+  if (words.empty()) return "no command given";
+  for (const Command& command : kCommands) {
+    if (command.name == words.front()) request.command = &command;
+  }
+  if (request.command == nullptr) return "unknown command " + words.front();
+  words.erase(words.begin());
+  request.given.files = std::move(words);
+  return CheckAgainstCommand(request);
+}
+
+// The names of the files the command is given, as the system takes them,
+// every one before anything is opened or written. A name the system cannot
+// hold is reported; then nothing is.
+bool TakeFileNames(Invocation& given) {
+  bool held = true;
+  const auto take = [&held](std::string& name) {
+    try {
+      name = FileNameArgument(name);
+    } catch (const FileError& e) {
+      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      held = false;
+    }
+  };
+  for (auto& [option, value] : given.options) {
+    if (!option->value.empty()) take(value);
+  }
+  for (std::string& file : given.files) take(file);
+  return held;
+}
+
+int Run(Request& request) {
+  if (request.immediate == &kHelp) {
+    Print(stdout, Help());
     return kSuccess;
   }
-  if (parser.isSet(version)) {
+  if (request.immediate == &kVersion) {
     Print(stdout, "tessarine " TESSARINE_VERSION "\n");
     return kSuccess;
   }
-
-  QStringList arguments = parser.positionalArguments();
-  if (arguments.isEmpty()) return UsageError("no command given");
-  const QString command = arguments.takeFirst();
-  if (!QStringList{"merge", "crc", "verify", "check"}.contains(command)) {
-    return UsageError("unknown command " + command);
-  }
-  if (command != "merge" && parser.isSet(output)) return UsageError("-o goes with merge only");
-  if (command != "merge" && parser.isSet(noDuplicates)) return UsageError("--no-duplicates goes with merge only");
-  if (command != "check" && parser.isSet(json)) return UsageError("--json goes with check only");
-  if (command == "merge" && !parser.isSet(output)) return UsageError("merge needs -o OUT");
-  if (arguments.isEmpty()) return UsageError(command + " needs at least one FILE");
-  // Every name, OUT first, before anything is opened or written.
-  std::vector<std::string> paths;
-  if (!LocalPaths(command == "merge" ? QStringList{parser.value(output)} + arguments : arguments, paths)) return kFailure;
-  int status = kFailure;
+  if (!TakeFileNames(request.given)) return kFailure;
   try {
-    if (command == "merge") {
-      status = Merge(paths.front(), std::vector<std::string>(paths.begin() + 1, paths.end()), parser.isSet(noDuplicates));
-    } else if (command == "crc") {
-      status = Crc(paths);
-    } else if (command == "verify") {
-      status = Verify(paths);
-    } else {
-      status = CheckDeclarations(paths, parser.isSet(json));
-    }
+    return request.command->run(request.given);
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+    return kFailure;
   }
-  // What was printed must have reached its reader, or the command failed.
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  // The system's reasons in the user's language, and the messages in the
+  // code set of the user's terminal.
+  std::setlocale(LC_ALL, "");
+  const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  Request request;
+  const std::string problem = ReadArguments(std::span(arguments).subspan(arguments.empty() ? 0 : 1), request);
+  if (!problem.empty()) {
+    Print(stderr, "tessarine: " + problem + "\nTry 'tessarine --help' for more information.\n");
+    return kUsageError;
+  }
+  const int status = Run(request);
+  // What was printed must have reached its reader, or the command failed. A
+  // reader that is gone ends the program by the system's broken-pipe signal
+  // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Print(stderr, std::string("tessarine: cannot write standard output: ") + std::strerror(errno) + "\n");
     return kFailure;

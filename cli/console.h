@@ -1,23 +1,35 @@
 // The console the program was started from, as Windows and Linux differ in
 // it: the arguments it gives, the text written to it, and whether the window
-// needs it.
+// needs it. Each system has its own file: console_posix.cpp and
+// console_windows.cpp.
 #pragma once
 
-#include <QStringList>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessarine {
 
-// main's arguments, as typed. On Windows they come from the system's own
-// Unicode command line: `argv` holds them in the ANSI code page, with "?" in
-// place of what it lacks, which would name another file or none.
-QStringList CommandLineArguments(int argc, char** argv);
+// main's arguments, as typed. On Linux, the bytes given: a file name is
+// bytes there and reaches the system unchanged. On Windows, UTF-8 from the
+// system's own Unicode command line: `argv` holds the arguments in the ANSI
+// code page, with "?" in place of what it lacks, which would name another
+// file or none.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The file an argument names, as the system takes the name: on Linux the
+// argument itself; on Windows the argument in the ANSI code page. Throws
+// FileError naming it when the code page cannot hold it.
+std::string FileNameArgument(const std::string& argument);
 
 // Writes UTF-8 `text` to `stream` so that its reader can read it. On Linux,
-// the bytes as they are. On Windows, as Unicode to a console window (a
-// Chinese console shows the Chinese messages whatever its code page), and in
-// the ANSI code page, like the paths, to a file or a pipe.
+// the bytes as they are, except under a Chinese locale whose code set is not
+// UTF-8 (zh_CN.GBK, zh_CN.GB18030, zh_CN), where the text is written in that
+// code set; bytes that are no UTF-8, such as a file name in that code set,
+// pass as they are. On Windows, as Unicode to a console window (a Chinese
+// console shows the Chinese messages whatever its code page), and in the ANSI
+// code page, like the paths, to a file or a pipe.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
 
 // On Windows, lets go of a console window that the system opened for this

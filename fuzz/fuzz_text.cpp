@@ -8,7 +8,6 @@
 
 #include "fuzz/check.h"
 #include "merge/declaration_scan.h"
-#include "merge/hash64.h"
 #include "merge/merge_job.h"
 #include "merge/text.h"
 #include "tests/reference/reference.h"
@@ -81,7 +80,7 @@ void CheckSummary(std::string_view text, std::size_t piece) {
   const std::vector<std::string> records = reference::NormalisedRecords(text);
   ExpectSame("records found", static_cast<std::int64_t>(hashes.size()), static_cast<std::int64_t>(records.size()));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    ExpectSame("record hash", static_cast<std::int64_t>(hashes[i]), static_cast<std::int64_t>(HashBytes(records[i])));
+    ExpectSame("record hash", static_cast<std::int64_t>(hashes[i]), static_cast<std::int64_t>(RecordHash(records[i])));
   }
 }
 

@@ -1,7 +1,10 @@
 #include "merge/records.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "merge/byte_rules.h"
 #include "merge/markers.h"
@@ -24,7 +27,54 @@ bool MayBegin(std::string_view available, std::string_view marker) {
 
 }  // namespace
 
-RecordScanner::RecordScanner(std::function<void(const FoundRecord&)> found) : found_(std::move(found)) {}
+std::uint64_t RecordHash(std::string_view normalised) { return XXH3_64bits(normalised.data(), normalised.size()); }
+
+// The hash of a record's normalised form, fed the runs of the record between
+// its line-break bytes: the hash of the record up to its last non-blank byte
+// so far, and the blanks after that, which count only if something else
+// follows. A long run of blanks goes into the hash at once, with the hash
+// before it kept.
+class RecordScanner::NormalisedHash {
+ public:
+  void Start() {
+    XXH3_64bits_reset(&hash_);
+    blanks_.clear();
+    beforeBlanks_.reset();
+  }
+
+  void AddRun(std::string_view run) {
+    std::size_t kept = run.size();
+    while (kept > 0 && IsBlank(run[kept - 1])) --kept;
+    if (kept > 0) {
+      // The blanks before this are inside the record after all.
+      Update(blanks_);
+      blanks_.clear();
+      beforeBlanks_.reset();
+      Update(run.substr(0, kept));
+    }
+    blanks_.append(run.substr(kept));
+    if (blanks_.size() > kLongBlanks) {
+      if (!beforeBlanks_) beforeBlanks_ = hash_;
+      Update(blanks_);
+      blanks_.clear();
+    }
+  }
+
+  std::uint64_t Digest() const { return XXH3_64bits_digest(beforeBlanks_ ? &*beforeBlanks_ : &hash_); }
+
+ private:
+  void Update(std::string_view bytes) { XXH3_64bits_update(&hash_, bytes.data(), bytes.size()); }
+
+  XXH3_state_t hash_;
+  std::string blanks_;
+  std::optional<XXH3_state_t> beforeBlanks_;
+};
+
+RecordScanner::RecordScanner(std::function<void(const FoundRecord&)> found)
+    : found_(std::move(found)), hash_(std::make_unique<NormalisedHash>()) {}
+RecordScanner::~RecordScanner() = default;
+RecordScanner::RecordScanner(RecordScanner&&) noexcept = default;
+RecordScanner& RecordScanner::operator=(RecordScanner&&) noexcept = default;
 
 void RecordScanner::Feed(std::string_view piece) {
   if (phase_ == Phase::kAfterList) return;
@@ -121,51 +171,46 @@ void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
   }
 }
 
-void RecordScanner::AddRun(std::string_view run) {
-  std::size_t kept = run.size();
-  while (kept > 0 && IsBlank(run[kept - 1])) --kept;
-  if (kept > 0) {
-    // The blanks before this are inside the record after all.
-    hash_.Update(blanks_);
-    blanks_.clear();
-    beforeBlanks_.reset();
-    hash_.Update(run.substr(0, kept));
-  }
-  blanks_.append(run.substr(kept));
-  if (blanks_.size() > kLongBlanks) {
-    if (!beforeBlanks_) beforeBlanks_ = hash_;
-    hash_.Update(blanks_);
-    blanks_.clear();
-  }
-}
+void RecordScanner::AddRun(std::string_view run) { hash_->AddRun(run); }
 
 void RecordScanner::StartRecord(std::uint64_t offset) {
   inRecord_ = true;
   open_ = {0, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
-  hash_ = Hash64();
-  blanks_.clear();
-  beforeBlanks_.reset();
+  hash_->Start();
 }
 
 void RecordScanner::EndRecord() {
   inRecord_ = false;
-  open_.hash = beforeBlanks_ ? beforeBlanks_->Digest() : hash_.Digest();
+  open_.hash = hash_->Digest();
   found_(open_);
 }
 
-RecordIndex::RecordIndex() : slots_(1024, 0) {}
+// Each table is grown once it is this full, by this much.
+constexpr std::size_t kFullPerCent = 80;
+constexpr std::size_t kGrowthPerCent = 125;
+constexpr std::size_t kFirstHomes = 16;
 
-std::size_t RecordIndex::SlotOf(std::uint64_t hash) const {
-  // The hash is well mixed, so its low bits serve as the slot.
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & mask;
+// Slots past the last home slot, for the hashes that runs of full slots push
+// beyond it; the last is always free and ends every search.
+std::size_t OverflowSlots(std::size_t homes) { return 8 + homes / 32; }
+
+std::size_t RecordIndex::HomeSlot(const Table& table, std::uint64_t hash) {
+  // The hash is well mixed: its 32 bits below the table's byte, scaled to
+  // the table's home slots, are where it belongs. A larger hash never
+  // belongs before a smaller one.
+  return static_cast<std::size_t>(((hash >> 24) & 0xFFFFFFFFu) * table.homes >> 32);
+}
+
+std::size_t RecordIndex::SlotOf(const Table& table, std::uint64_t hash) {
+  std::size_t slot = HomeSlot(table, hash);
+  while (table.hashes[slot] != 0 && table.hashes[slot] < hash) ++slot;
   return slot;
 }
 
 bool RecordIndex::Contains(std::uint64_t hash) const {
   if (hash == 0) return holdsZero_;
-  return slots_[SlotOf(hash)] == hash;
+  const Table& table = TableOf(hash);
+  return table.size > 0 && table.hashes[SlotOf(table, hash)] == hash;
 }
 
 bool RecordIndex::Insert(std::uint64_t hash) {
@@ -175,31 +220,56 @@ bool RecordIndex::Insert(std::uint64_t hash) {
     ++size_;
     return true;
   }
-  std::size_t slot = SlotOf(hash);
-  if (slots_[slot] == hash) return false;
-  // At most three quarters full, which keeps probe runs short.
-  if ((size_ + 1) * 4 > slots_.size() * 3) {
-    Grow();
-    slot = SlotOf(hash);
-  }
-  slots_[slot] = hash;
+  Table& table = TableOf(hash);
+  if ((table.size + 1) * 100 > table.hashes.size() * kFullPerCent) Grow(table);
+  std::size_t slot = SlotOf(table, hash);
+  if (table.hashes[slot] == hash) return false;
+  // It takes the slot, and the hashes from there up to the next free slot
+  // move one slot on; when they reach the last, the table grows.
+  for (std::uint64_t moving = hash; moving != 0; ++slot) std::swap(moving, table.hashes[slot]);
+  if (table.hashes.back() != 0) Grow(table);
+  ++table.size;
   ++size_;
   return true;
+}
+
+void RecordIndex::Grow(Table& table) {
+  const std::vector<std::uint64_t> old = std::move(table.hashes);
+  // In order, each as near its new home as those before it allow; a run
+  // that reaches the last slot needs more room.
+  for (std::size_t homes = std::max(kFirstHomes, table.homes * kGrowthPerCent / 100);;
+       homes = homes * kGrowthPerCent / 100) {
+    table.homes = homes;
+    table.hashes.assign(homes + OverflowSlots(homes), 0);
+    std::size_t next = 0;
+    for (const std::uint64_t hash : old) {
+      if (hash == 0) continue;
+      next = std::max(next, HomeSlot(table, hash));
+      if (next + 1 == table.hashes.size()) break;
+      table.hashes[next++] = hash;
+    }
+    if (next + 1 < table.hashes.size()) return;
+  }
+}
+
+std::size_t RecordIndex::TableBytes() const {
+  std::size_t bytes = 0;
+  for (const Table& table : tables_) bytes += table.hashes.capacity() * sizeof(std::uint64_t);
+  return bytes;
+}
+
+const std::uint64_t* RecordIndex::HomeAddress(std::uint64_t hash) const {
+  const Table& table = TableOf(hash);
+  return table.homes > 0 ? &table.hashes[HomeSlot(table, hash)] : nullptr;
 }
 
 // Far enough ahead to cover a trip to memory, near enough to stay in cache.
 constexpr std::size_t kPrefetchDistance = 16;
 
-void RecordIndex::Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const {
-  if (at < hashes.size()) {
-    __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[at]) & (slots_.size() - 1)]);
-  }
-}
-
 std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes) const {
   std::size_t contained = 0;
   for (std::size_t i = 0; i < hashes.size(); ++i) {
-    Prefetch(hashes, i + kPrefetchDistance);
+    if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
     contained += Contains(hashes[i]) ? 1 : 0;
   }
   return contained;
@@ -207,16 +277,8 @@ std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes
 
 void RecordIndex::InsertAll(const std::vector<std::uint64_t>& hashes) {
   for (std::size_t i = 0; i < hashes.size(); ++i) {
-    Prefetch(hashes, i + kPrefetchDistance);
+    if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
     Insert(hashes[i]);
-  }
-}
-
-void RecordIndex::Grow() {
-  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
-  old.swap(slots_);
-  for (std::uint64_t hash : old) {
-    if (hash != 0) slots_[SlotOf(hash)] = hash;
   }
 }
 

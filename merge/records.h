@@ -9,24 +9,29 @@
 // merge keeps its line breaks while the merged ones are joined, and this
 // makes their records comparable.
 //
-// A record is known by the 64-bit hash (Hash64) of that normalised form, and
-// two records count as the same when their hashes agree. Among n different
-// records the odds that any two share a hash are about n^2 / 2^65: under one
-// in a million for five million records.
+// A record is known by the 64-bit hash of that normalised form (XXH3-64 of
+// xxHash, seed 0: among xxHash's hashes the fastest on records of a few
+// hundred bytes, fed in pieces as here), and two records count as the same
+// when their hashes agree. Among n different records the odds that any two
+// share a hash are about n^2 / 2^65: under one in a million for five million
+// records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "merge/byte_rules.h"
-#include "merge/hash64.h"
 #include "merge/piece_carry.h"
 
 namespace tessarine {
+
+// The hash of a record whose normalised form is `normalised`.
+std::uint64_t RecordHash(std::string_view normalised);
 
 struct FoundRecord {
   std::uint64_t hash;
@@ -40,6 +45,9 @@ struct FoundRecord {
 class RecordScanner {
  public:
   explicit RecordScanner(std::function<void(const FoundRecord&)> found);
+  ~RecordScanner();
+  RecordScanner(RecordScanner&&) noexcept;
+  RecordScanner& operator=(RecordScanner&&) noexcept;
 
   void Feed(std::string_view piece);
   // The end of the text: a record still open ends here.
@@ -72,19 +80,20 @@ class RecordScanner {
 
   bool inRecord_ = false;
   FoundRecord open_{};
-  // The open record's hash up to its last non-blank byte so far, and the
-  // blanks after that, which count only if something else follows. A long
-  // run of blanks goes into the hash at once, with the hash before it kept.
-  Hash64 hash_;
-  std::string blanks_;
-  std::optional<Hash64> beforeBlanks_;
+  class NormalisedHash;
+  std::unique_ptr<NormalisedHash> hash_;  // of the open record
 };
 
-// A set of record hashes: a flat open-addressing table, eight bytes a slot
-// and no allocation per record.
+// A set of record hashes, eight bytes a slot and no allocation per record.
+// The hashes are spread by their top byte over flat tables, each a sorted
+// array with free slots in it: a hash lies at its home slot, which the next
+// bits of the hash give, or after it behind smaller ones, so a search reads
+// a few neighbouring slots and stops at the first larger hash. Each table is
+// grown by a quarter on its own once it is four fifths full: the whole takes
+// 10 to 13 bytes a record, and growing holds no more than one small table
+// twice and moves hashes in order.
 class RecordIndex {
  public:
-  RecordIndex();
   bool Contains(std::uint64_t hash) const;
   // Adds `hash`; false when it was there already.
   bool Insert(std::uint64_t hash);
@@ -94,14 +103,31 @@ class RecordIndex {
   std::size_t CountContained(const std::vector<std::uint64_t>& hashes) const;
   void InsertAll(const std::vector<std::uint64_t>& hashes);
   std::size_t Size() const { return size_; }
+  // The bytes its tables take.
+  std::size_t TableBytes() const;
 
  private:
-  std::size_t SlotOf(std::uint64_t hash) const;
-  void Prefetch(const std::vector<std::uint64_t>& hashes, std::size_t at) const;
-  void Grow();
+  struct Table {
+    std::vector<std::uint64_t> hashes;  // by slot; 0 marks a free one
+    std::size_t homes = 0;              // the slots a hash can belong to
+    std::size_t size = 0;
+  };
+  static constexpr std::size_t kTables = 256;
 
-  std::vector<std::uint64_t> slots_;  // 0 marks a free slot
-  bool holdsZero_ = false;            // so the hash 0 is kept apart
+  Table& TableOf(std::uint64_t hash) { return tables_[hash >> 56]; }
+  const Table& TableOf(std::uint64_t hash) const { return tables_[hash >> 56]; }
+  // Where `hash` belongs in `table`, which has slots.
+  static std::size_t HomeSlot(const Table& table, std::uint64_t hash);
+  // Where `hash` is in `table`, or where it would go: the first slot from
+  // its home on that is free or holds a larger hash.
+  static std::size_t SlotOf(const Table& table, std::uint64_t hash);
+  static void Grow(Table& table);
+  // The slot where the search for `hash` starts, to be asked of memory
+  // ahead of it; null when its table has none.
+  const std::uint64_t* HomeAddress(std::uint64_t hash) const;
+
+  std::array<Table, kTables> tables_;
+  bool holdsZero_ = false;  // so the hash 0 is kept apart
   std::size_t size_ = 0;
 };
 

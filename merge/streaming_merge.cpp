@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/hash64.h"
 #include "merge/readers.h"
 
 namespace tessarine {
@@ -46,19 +49,21 @@ struct Fingerprint {
 // returns: a file that changes meanwhile is caught by comparing that.
 Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text,
                        std::uint64_t limit = kNoSizeLimit) {
-  Hash64 hash;
+  const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), XXH3_freeState);
+  if (!hash) throw std::bad_alloc();
+  XXH3_64bits_reset(hash.get());
   std::uint64_t size = 0;
   TextReader reader(editorLoad);
   std::string piece;
   const auto consume = [&](std::string_view bytes) {
     size += bytes.size();
-    hash.Update(bytes);
+    XXH3_64bits_update(hash.get(), bytes.data(), bytes.size());
     piece.clear();
     reader.Feed(bytes, piece);
     text(piece);
   };
   ReadBlocks(path, consume, limit);
-  return {size, hash.Digest()};
+  return {size, XXH3_64bits_digest(hash.get())};
 }
 
 struct Input {

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "bench/core/declaration_data.h"
 #include "cli/console_services.h"
 #include "crc/save.h"
@@ -103,6 +106,45 @@ void BM_RecordScanner(benchmark::State& state) {
   });
 }
 
+// The two 64-bit hashes of xxHash on record-sized inputs, in one go and fed
+// as the record scanner feeds a record: a fresh state, the record's runs
+// between line breaks (here one, after the blanks kept aside, which are
+// none), the digest.
+struct Xxh64 {
+  static std::uint64_t OneShot(std::string_view bytes) { return XXH64(bytes.data(), bytes.size(), 0); }
+  static std::uint64_t Streamed(std::string_view bytes) {
+    XXH64_state_t state;
+    XXH64_reset(&state, 0);
+    XXH64_update(&state, "", 0);
+    XXH64_update(&state, bytes.data(), bytes.size());
+    return XXH64_digest(&state);
+  }
+};
+struct Xxh3 {
+  static std::uint64_t OneShot(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+  static std::uint64_t Streamed(std::string_view bytes) {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, "", 0);
+    XXH3_64bits_update(&state, bytes.data(), bytes.size());
+    return XXH3_64bits_digest(&state);
+  }
+};
+
+// Records of state.range(0) bytes cut one after another from a declaration.
+template <typename Hash, bool kStreamed>
+void BM_RecordHash(benchmark::State& state) {
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  const std::string_view text(Declaration().data(), std::size_t{1} << 20);
+  std::size_t at = 0;
+  for (auto _ : state) {
+    const std::string_view record = text.substr(at, size);
+    benchmark::DoNotOptimize(kStreamed ? Hash::Streamed(record) : Hash::OneShot(record));
+    at = at + 2 * size < text.size() ? at + size : 0;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 // Eight declarations of 64 MiB with records of their own, as files in
 // memory-backed storage where there is one.
 constexpr int kMergedFiles = 8;
@@ -178,6 +220,10 @@ BENCHMARK(BM_FileCrc32);
 BENCHMARK(BM_FileReadLoop);
 BENCHMARK(BM_DeclarationSummary);
 BENCHMARK(BM_RecordScanner);
+BENCHMARK(BM_RecordHash<Xxh64, false>)->Name("BM_Xxh64OneShot")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh3, false>)->Name("BM_Xxh3OneShot")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh64, true>)->Name("BM_Xxh64Streamed")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh3, true>)->Name("BM_Xxh3Streamed")->Arg(200)->Arg(400)->Arg(600);
 BENCHMARK(BM_DuplicateSearch8x64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamingMerge8x64MiB)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "bench/core/declaration_data.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tessarine::bench {
@@ -10,7 +11,10 @@ constexpr std::string_view kGoods = "\xC9\xCC\xC6\xB7\xC3\xFB\xB3\xC6\xB9\xE6\xB
 constexpr std::string_view kPlace = "\xB1\xB1\xBE\xA9\xCA\xD0\xBA\xA3\xB5\xED\xC7\xF8";
 }  // namespace
 
-std::string MakeLargeDeclaration(std::size_t bytes, std::size_t firstRecord) {
+std::string MakeLargeDeclaration(std::size_t bytes, std::size_t firstRecord, std::size_t recordBytes) {
+  // A record's fixed part is 101 bytes; each repeat of the goods and the
+  // place adds 28.
+  const std::size_t repeats = (std::max<std::size_t>(recordBytes, 101) - 101 + 14) / 28;
   std::string text =
       "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Root>\r\n"
       "<TAXPAYER SWSBH=\"110108MA00ABCDEF\" NSRMC=\"\xB1\xB1\xBE\xA9\xC3\xB3\xD2\xD7\xD3\xD0\xCF\xDE\xB9\xAB\xCB\xBE\">\r\n"
@@ -22,9 +26,9 @@ std::string MakeLargeDeclaration(std::size_t bytes, std::size_t firstRecord) {
     text += "<Record JKSHM=\"";
     text += number;
     text += "\" TFRQ=\"20190115\" SPMC=\"";
-    for (int i = 0; i < 4; ++i) text += kGoods;
+    for (std::size_t i = 0; i < repeats; ++i) text += kGoods;
     text += "\" DZ=\"";
-    for (int i = 0; i < 4; ++i) text += kPlace;
+    for (std::size_t i = 0; i < repeats; ++i) text += kPlace;
     text += "\" SE=\"1234.56\" JE=\"7262.12\" BZ=\"";
     text += number;
     text += "\"/>\r\n";

@@ -5,8 +5,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <cstdio>
 #include <map>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <locale.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "crc/crc32.h"
 #include "files/read.h"
@@ -181,6 +191,10 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
       {"duplicate records", testing::MakeDeclaration({.records = {"1", "2", "1"}}), false,
        "  duplicates: 1 (9:1 repeats 7:1)\n"},
       {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: "},
+      {"empty period", testing::MakeDeclaration({.period = ""}), false,
+       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n"},
+      {"taxpayer of blanks", testing::MakeDeclaration({.taxpayer = " \t "}), false,
+       "  keys: taxpayer \" \t \" (empty), schema \"HGJKS\", period \"201901\"\n"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("case_JK.XML", c.text);
@@ -200,6 +214,17 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
   EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + dir.Path("missing.xml")), std::string::npos) << missing.out;
 }
 
+// The member names of a JSON object and of the objects in it, "keys.period"
+// say, in one line.
+std::string Members(const QJsonObject& object, const QString& prefix = {}) {
+  std::string names;
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    names += (prefix + member.key()).toStdString() + " ";
+    if (member->isObject()) names += Members(member->toObject(), prefix + member.key() + ".");
+  }
+  return names;
+}
+
 TEST_F(CommandLineTest, CheckReportsAsJson) {
   const std::string dup = dir.Write("dup.xml", testing::MakeDeclaration({.records = {"1", "2", "1"}}));
   const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
@@ -211,9 +236,12 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   const QJsonObject first = json.array()[0].toObject();
   EXPECT_EQ(first["file"].toString(), Q(dup));
   EXPECT_FALSE(first["ok"].toBool());
+  EXPECT_TRUE(first["error"].isNull());
   EXPECT_TRUE(first["declaration"].toBool());
-  EXPECT_EQ(first["keys"].toObject()["taxpayer"].toString(), "123456789012345");
-  EXPECT_EQ(first["records"].toObject()["declared"].toString(), "3");
+  EXPECT_EQ(first["keys"].toObject()["taxpayer"].toObject()["text"].toString(), "123456789012345");
+  EXPECT_EQ(first["emptyKeys"].toArray().size(), 0);
+  EXPECT_TRUE(first["records"].toObject()["declared"].isDouble());
+  EXPECT_EQ(first["records"].toObject()["declared"].toInt(), 3);
   EXPECT_EQ(first["records"].toObject()["found"].toInt(), 3);
   EXPECT_TRUE(first["records"].toObject()["agree"].toBool());
   const QJsonObject duplicates = first["duplicates"].toObject();
@@ -221,7 +249,64 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["first"].toObject()["line"].toInt(), 7);
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["repeat"].toObject()["line"].toInt(), 9);
   EXPECT_EQ(first["companion"].toObject()["status"].toString(), "missing");
-  EXPECT_TRUE(json.array()[1].toObject()["error"].toString().startsWith("Cannot open file"));
+  EXPECT_TRUE(first["companion"].toObject()["reason"].toString().startsWith("Cannot open file"));
+
+  // An unreadable file has the same members, null where it cannot tell.
+  const QJsonObject unread = json.array()[1].toObject();
+  EXPECT_TRUE(unread["error"].toString().startsWith("Cannot open file"));
+  EXPECT_EQ(Members(unread), Members(first));
+  for (const char* unknown : {"declaration", "emptyKeys"}) EXPECT_TRUE(unread[unknown].isNull()) << unknown;
+  EXPECT_TRUE(unread["keys"].toObject()["period"].toObject()["hex"].isNull());
+  EXPECT_TRUE(unread["fileName"].toObject()["text"].isNull());
+  EXPECT_TRUE(unread["records"].toObject()["found"].isNull());
+  EXPECT_TRUE(unread["duplicates"].toObject()["count"].isNull());
+  EXPECT_TRUE(unread["companion"].toObject()["status"].isNull());
+}
+
+// Whatever bytes a key holds, the report gives them all: in "hex" exactly,
+// and as text as far as they make GBK characters.
+TEST_F(CommandLineTest, CheckJsonGivesEveryByteOfTheKeys) {
+  const std::string odd = dir.Write("odd.xml", testing::MakeDeclaration({.taxpayer = "D\x01" "E\x7f" "F",
+                                                                         .schema = "\xff\xfe\x80" "bad",
+                                                                         .period = "\xd6\xd0\xc4\xea"}));
+  const Outcome check = Tessarine({"check", "--json", Q(odd)});
+  const QJsonObject keys = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes)).array()[0].toObject()["keys"].toObject();
+  EXPECT_EQ(keys["taxpayer"].toObject()["hex"].toString(), "4401457f46") << check.outBytes;
+  EXPECT_EQ(keys["taxpayer"].toObject()["text"].toString(), QString::fromUtf8("D\x01" "E\x7f" "F"));
+  EXPECT_EQ(keys["schema"].toObject()["hex"].toString(), "fffe80626164");
+  EXPECT_TRUE(keys["schema"].toObject()["text"].toString().endsWith("bad"));
+  EXPECT_EQ(keys["period"].toObject()["hex"].toString(), "d6d0c4ea");
+  EXPECT_EQ(keys["period"].toObject()["text"].toString(), QString::fromUtf8("中年"));
+}
+
+// A companion that is there but cannot be read is no missing companion: the
+// file fails, with the reason.
+TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "made unreadable by Linux file modes";
+#else
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))}).status, 0);
+  const std::string companion = dir.Path("out_CRC.XML");
+  Outcome check;
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(companion.c_str(), 0), 0);
+    check = Tessarine({"check", Q(out)});
+  } else {
+    // Root reads any file: the check runs as another user, who may enter
+    // the folder and read the declaration, but not the companion.
+    ASSERT_EQ(chmod(dir.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(companion.c_str(), 0600), 0);
+    check = testing::Run("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TESSARINE_PROGRAM, "check", Q(out)});
+    if (check.err.find("setpriv") != std::string::npos || check.status == -2) GTEST_SKIP() << "cannot run as nobody: " << check.err;
+  }
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_TRUE(check.out.starts_with(out + ": FAILED\n")) << check.out;
+  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + companion + ": Permission denied)\n"),
+            std::string::npos)
+      << check.out;
+#endif
 }
 
 // Chinese names, with a companion name cut through a two-byte character
@@ -265,18 +350,172 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
 
-TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
-  const QStringList cases[] = {{"frobnicate", "x"}, {"merge", "a.xml"}, {"crc"},
-                               {"crc", "-o", "x", "a"}, {"--no-such-option"}, {"check"},
-                               {"verify", "--json", "a"}, {"check", "--no-duplicates", "a"}};
-  for (const QStringList& arguments : cases) {
-    const Outcome run = Tessarine(arguments);
-    EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
-    EXPECT_NE(run.err.find("Usage: tessarine"), std::string::npos) << arguments.join(' ').toStdString();
+// Each usage error is one line naming the problem and a pointer to the help,
+// and nothing is read or written.
+TEST_F(CommandLineTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo) {
+  const std::string a = Write("a.xml", {});
+  const QString out = Q(dir.Path("out_JK.XML"));
+  const struct {
+    QStringList arguments;
+    std::string problem;
+  } cases[] = {
+      {{"--json"}, "no command given"},
+      {{"frobnicate", "x"}, "unknown command frobnicate"},
+      {{"merge", Q(a)}, "merge needs -o OUT"},
+      {{"crc"}, "crc needs at least one FILE"},
+      {{"check"}, "check needs at least one FILE"},
+      {{"crc", "-o", out, Q(a)}, "-o goes with merge only"},
+      {{"verify", "--json", Q(a)}, "--json goes with check only"},
+      {{"check", "--no-duplicates", Q(a)}, "--no-duplicates goes with merge only"},
+      {{"--no-such-option"}, "unknown option --no-such-option"},
+      {{"crc", "--no-such-option=x", Q(a)}, "unknown option --no-such-option"},
+      {{"check", "-x", Q(a)}, "unknown option -x"},
+      {{"check", "--json=yes", Q(a)}, "--json takes no value"},
+      {{"merge", Q(a), "-o"}, "-o needs OUT"},
+      {{"merge", "-o", out, "-o", out, Q(a)}, "-o given twice"},
+      {{"merge", "-o", out, "--output=" + out, Q(a)}, "-o given twice"},
+      {{"merge", "-o", "", Q(a)}, "-o OUT is empty"},
+      {{"merge", "--output=", Q(a)}, "-o OUT is empty"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = c.arguments.join(' ').toStdString();
+    const Outcome run = Tessarine(c.arguments);
+    EXPECT_EQ(run.status, 2) << row;
+    EXPECT_EQ(run.err, "tessarine: " + c.problem + "\nTry 'tessarine --help' for more information.\n") << row;
+    EXPECT_EQ(run.out, "") << row;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << row;
   }
-  EXPECT_EQ(Tessarine({"--help"}).status, 0);
-  EXPECT_EQ(Tessarine({"--version"}).out, "tessarine 1.0.0\n");
 }
+
+TEST_F(CommandLineTest, OptionsAreTakenInEveryUsualForm) {
+  const std::string a = Write("a.xml", {});
+  const std::string out = dir.Path("out_JK.XML");
+  const QStringList cases[] = {
+      {"merge", "-o", Q(out), Q(a)},     {"merge", "-o" + Q(out), Q(a)},      {"merge", "--output", Q(out), Q(a)},
+      {"merge", "--output=" + Q(out), Q(a)}, {"merge", Q(a), "-o", Q(out)},  {"-o", Q(out), "merge", "--", Q(a)},
+  };
+  for (const QStringList& arguments : cases) {
+    const std::string row = arguments.join(' ').toStdString();
+    std::remove(out.c_str());
+    const Outcome merge = Tessarine(arguments);
+    EXPECT_EQ(merge.status, 0) << row << "\n" << merge.err;
+    EXPECT_EQ(testing::ReadBytes(out), testing::MakeDeclaration({})) << row;
+  }
+  // After "--", what looks like an option is a file.
+  const Outcome crc = Tessarine({"crc", "--", "--json"});
+  EXPECT_EQ(crc.status, 1);
+  EXPECT_NE(crc.err.find("Cannot open file --json"), std::string::npos) << crc.err;
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  const Outcome help = Tessarine({"merge", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: tessarine [COMMAND [OPTIONS] FILE...]\n")) << help.out;
+  for (const char* entry : {"\n  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
+                            "                        reference) into OUT and write OUT's CRC companion\n",
+                            "\n  crc FILE...           print the CRC-32 of each file\n",
+                            "\n  verify FILE...        check each saved declaration against its CRC companion\n",
+                            "\n  check FILE...         check saved declarations before handing them in: the\n",
+                            "\n  -o, --output OUT      where merge writes the merged declaration\n",
+                            "\n  --json                check reports as JSON\n"}) {
+    EXPECT_NE(help.out.find(entry), std::string::npos) << entry << "\nnot in\n" << help.out;
+  }
+  EXPECT_EQ(Tessarine({"-h"}).out, help.out);
+  EXPECT_EQ(Tessarine({"--version"}).out, "tessarine 1.0.0\n");
+  EXPECT_EQ(Tessarine({"-v"}).out, "tessarine 1.0.0\n");
+}
+
+#ifndef _WIN32
+// Names that would break the one-line-per-file form are escaped as
+// sha256sum escapes them.
+TEST_F(CommandLineTest, CrcEscapesNamesAsSha256sumDoes) {
+  const struct {
+    const char* name;
+    const char* shown;  // escaped; then the line starts with a backslash
+  } cases[] = {
+      {"plain", "plain"},
+      {"line\nbreak", "line\\nbreak"},
+      {"back\\slash", "back\\\\slash"},
+      {"carriage\rreturn", "carriage\\rreturn"},
+  };
+  for (const auto& c : cases) {
+    const Outcome crc = Tessarine({"crc", Q(dir.Write(c.name, "abc"))});
+    EXPECT_EQ(crc.status, 0) << c.name;
+    const std::string mark = std::string_view(c.name) == c.shown ? "" : "\\";
+    EXPECT_EQ(crc.out, mark + "352441C2  " + dir.Path("") + c.shown + "\n") << c.name;
+  }
+}
+
+// The wait status of the program run with its standard output a pipe whose
+// reader has gone, as in `tessarine crc FILE | head -0`; its standard error
+// goes to `errors`.
+int StatusWritingToAClosedPipe(const std::vector<std::string>& arguments, const std::string& errors) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  close(pipeEnds[0]);
+  std::vector<char*> argv{const_cast<char*>(TESSARINE_PROGRAM)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // As a shell starts it: the signal's default action, whatever the test's.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, TESSARINE_PROGRAM, &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  close(pipeEnds[1]);
+  int status = -1;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) return -1;
+  return status;
+}
+
+TEST_F(CommandLineTest, AReaderThatIsGoneEndsTheProgramQuietlyAsABrokenPipeDoes) {
+  const std::string a = Write("a_JK.XML", {});
+  const std::string errors = dir.Path("errors");
+  const std::vector<std::string> cases[] = {{"crc", a, a}, {"check", a}, {"check", "--json", a}, {"verify", a}, {"--help"}};
+  for (const auto& arguments : cases) {
+    const std::string row = arguments.front() + " " + arguments.back();
+    const int status = StatusWritingToAClosedPipe(arguments, errors);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << row << ": status " << status;
+    EXPECT_EQ(testing::ReadBytes(errors), "") << row;
+  }
+}
+
+// Under a Chinese locale whose code set is not UTF-8, the Chinese messages
+// come in that code set; under any other, in UTF-8.
+TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
+  for (const char* chinese : {"zh_CN.GBK", "zh_CN.GB18030"}) {
+    locale_t available = newlocale(LC_ALL_MASK, chinese, nullptr);
+    if (available == nullptr) GTEST_SKIP() << "no locale " << chinese << " on this machine (tools/setup makes it)";
+    freelocale(available);
+  }
+  testing::DeclarationFields otherPeriod;
+  otherPeriod.period = "201902";
+  const std::string a = Write("a.xml", {}), other = Write("other.xml", otherPeriod);
+  const struct {
+    const char* locale;
+    const char* codeSet;
+  } cases[] = {{"zh_CN.GBK", "GBK"}, {"zh_CN.GB18030", "GB18030"}, {"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}};
+  for (const auto& c : cases) {
+    QProcessEnvironment environment = testing::NoDisplayEnvironment();
+    environment.insert("LC_ALL", c.locale);
+    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(other)}, {}, environment);
+    EXPECT_EQ(merge.status, 1) << c.locale;
+    QStringEncoder encoder(c.codeSet);
+    const QByteArray expected = encoder.encode(QString::fromStdString(other + ": " + TextOf(Notice::kOtherPeriod)));
+    EXPECT_NE(merge.err.find(expected.toStdString()), std::string::npos) << c.locale << "\n" << merge.err;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tessarine

@@ -28,10 +28,15 @@ QProcessEnvironment NoDisplayEnvironment() {
 
 Outcome Tessarine(const QStringList& arguments, const QString& standardOutput,
                   const QProcessEnvironment& environment) {
+  return Run(TESSARINE_PROGRAM, arguments, standardOutput, environment);
+}
+
+Outcome Run(const QString& program, const QStringList& arguments, const QString& standardOutput,
+            const QProcessEnvironment& environment) {
   QProcess process;
   if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
   process.setProcessEnvironment(environment);
-  process.start(TESSARINE_PROGRAM, arguments);
+  process.start(program, arguments);
   process.closeWriteChannel();
   if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
   if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};

@@ -23,4 +23,8 @@ struct Outcome {
 Outcome Tessarine(const QStringList& arguments, const QString& standardOutput = {},
                   const QProcessEnvironment& environment = NoDisplayEnvironment());
 
+// Runs `program` the same way: one that runs the program in turn, say.
+Outcome Run(const QString& program, const QStringList& arguments, const QString& standardOutput = {},
+            const QProcessEnvironment& environment = NoDisplayEnvironment());
+
 }  // namespace tessarine::testing

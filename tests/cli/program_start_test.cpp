@@ -84,6 +84,20 @@ TEST(ProgramStart, WithoutArgumentsTheWindowRunsFromItsLibraryBesideTheProgram) 
   window.waitForFinished();
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// Without a display the window cannot open: the program says so and points
+// to the commands, which need none, instead of the window system aborting.
+TEST(ProgramStart, WithoutADisplayTheProgramSaysSoAndPointsToTheCommands) {
+  QProcessEnvironment environment = testing::NoDisplayEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  const Outcome run = Tessarine({}, {}, environment);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "tessarine: no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+            "The commands need none: see 'tessarine --help'.\n");
+}
+#endif
+
 TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
   testing::ScratchDir dir;
   const QString alone = Q(dir.Path(QFileInfo(TESSARINE_PROGRAM).fileName().toStdString()));

@@ -4,36 +4,30 @@
 
 #include <random>
 
-#include "merge/hash64.h"
 
 namespace tessarine {
 namespace {
 
 using namespace std::string_literals;
 
-// Published XXH64 values (seed 0), as the xxhsum tool of the xxHash project
-// prints them.
-TEST(Hash64, KnownAnswers) {
-  std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += static_cast<char>((i * 7 + 3) & 0xFF);
+// XXH3-64 (seed 0) of the first bytes of xxHash's own test buffer, with
+// the values its sanity check publishes (xsum_sanity_check.c): a byte is the
+// top byte of a 64-bit generator that starts at 2654435761 and is multiplied
+// by 11400714785074694797 after each byte.
+TEST(RecordHash, IsXxh3Of64BitsKnownAnswers) {
+  std::string buffer;
+  for (std::uint64_t generator = 2654435761u; buffer.size() < 2048; generator *= 11400714785074694797u) {
+    buffer += static_cast<char>(generator >> 56);
+  }
   const struct {
-    std::string input;
+    std::size_t length;
     std::uint64_t expected;
   } cases[] = {
-      {"", 0xEF46DB3751D8E999u},
-      {"abc", 0x44BC2CF5AD770999u},
-      {"0123456789abcdefghijklmnopqrstu", 0x80ADFC1D42020F39u},   // one byte short of a stripe
-      {"0123456789abcdefghijklmnopqrstuv", 0xBF7C9DBE16B5C6E2u},  // one whole stripe
-      {hundred, 0xA61F8D4C170FE531u},
+      {0, 0x2D06800538D394C2u},   {1, 0xC44BDFF4074EECDBu},   {6, 0x27B56A84CD2D7325u},
+      {80, 0xBCDEFBBB2C47C90Au},  {195, 0xCD94217EE362EC3Au}, {403, 0xCDEB804D65C6DEA4u},
+      {512, 0x617E49599013CB6Bu}, {2048, 0xDD59E2C3A5F038E0u},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HashBytes(c.input), c.expected) << c.input.size() << " bytes";
-    for (std::size_t piece = 1; piece <= 33; piece += 8) {
-      Hash64 hash;
-      for (std::size_t at = 0; at < c.input.size(); at += piece) hash.Update(std::string_view(c.input).substr(at, piece));
-      EXPECT_EQ(hash.Digest(), c.expected) << c.input.size() << " bytes in pieces of " << piece;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(RecordHash(std::string_view(buffer).substr(0, c.length)), c.expected) << c.length;
 }
 
 std::vector<FoundRecord> Scan(std::string_view text, std::size_t piece) {
@@ -71,6 +65,10 @@ const RecordCase kRecordCases[] = {
      "<Records><Record A=\"1\"" + std::string(100, ' ') + "\r\n" + std::string(70, '\t') + "B=\"2\"/>" +
          std::string(90, ' ') + "\r\n" + std::string(90, ' ') + "</Records>",
      {"<Record A=\"1\"" + std::string(100, ' ') + std::string(70, '\t') + "B=\"2\"/>"}},
+    {"records longer than the hash's own buffer, fed in pieces across it",
+     "<Records><Record A=\"" + std::string(300, 'x') + "\"/>\r\n<Record B=\"" + std::string(1500, 'y') +
+         "\"/>\r\n</Records>",
+     {"<Record A=\"" + std::string(300, 'x') + "\"/>", "<Record B=\"" + std::string(1500, 'y') + "\"/>"}},
     {"NUL and GBK bytes", "<Records><Record A=\"\0\xB9\xAB\"/>\0</Records>"s, {"<Record A=\"\0\xB9\xAB\"/>"s}},
     {"no list", "<Record A=\"1\"/>", {}},
     {"empty list", "<Records>\r\n</Records>", {}},
@@ -83,7 +81,7 @@ TEST(RecordScanner, FindsEachRecordInItsNormalisedFormFedInAnyPieces) {
       const std::vector<FoundRecord> found = Scan(c.text, piece);
       ASSERT_EQ(found.size(), c.normalised.size()) << c.name << " in pieces of " << piece;
       for (std::size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].hash, HashBytes(c.normalised[i])) << c.name << " record " << i << " in pieces of " << piece;
+        EXPECT_EQ(found[i].hash, RecordHash(c.normalised[i])) << c.name << " record " << i << " in pieces of " << piece;
       }
     }
   }
@@ -149,6 +147,44 @@ TEST(RecordIndex, InBatchesAsOneByOne) {
   index.InsertAll(second);
   EXPECT_EQ(index.Size(), first.size() + 2000);
   EXPECT_EQ(index.CountContained(second), second.size());
+}
+
+// Hashes that crowd a few slots make long runs of full slots, which push
+// hashes past the table's last home slot and move many at each insert.
+TEST(RecordIndex, HoldsHashesThatCrowdTogether) {
+  const struct {
+    const char* name;
+    std::uint64_t (*hash)(std::uint64_t i);
+  } cases[] = {
+      {"one home slot, ascending", [](std::uint64_t i) { return 0xAB12345678000000u | (i + 1); }},
+      {"one home slot, descending", [](std::uint64_t i) { return 0xAB12345678FFFFFFu - i; }},
+      {"the last home slot", [](std::uint64_t i) { return 0x42FFFFFFFF000000u | (i + 1); }},
+      {"neighbouring home slots", [](std::uint64_t i) { return 0x7700000000000000u | (i * 0x9E3779B9u % 0x10000000000u); }},
+  };
+  for (const auto& c : cases) {
+    RecordIndex index;
+    std::vector<std::uint64_t> hashes;
+    for (std::uint64_t i = 0; i < 3000; ++i) hashes.push_back(c.hash(i));
+    for (const std::uint64_t hash : hashes) ASSERT_TRUE(index.Insert(hash)) << c.name << " " << hash;
+    EXPECT_EQ(index.Size(), hashes.size()) << c.name;
+    EXPECT_EQ(index.CountContained(hashes), hashes.size()) << c.name;
+    for (const std::uint64_t hash : hashes) EXPECT_FALSE(index.Insert(hash)) << c.name << " " << hash;
+    EXPECT_FALSE(index.Contains(c.hash(5000))) << c.name;
+    EXPECT_FALSE(index.Contains(hashes.front() ^ 0x0100000000000000u)) << c.name << ": another table";
+  }
+}
+
+// At most 12.5 bytes a record (with a little for rounding) at any size,
+// where doubling one table took up to 21.
+TEST(RecordIndex, TablesTakeAtMostThirteenBytesARecordAtAnySize) {
+  RecordIndex index;
+  std::mt19937_64 random(13);
+  for (std::size_t records = 1; records <= 1000000; ++records) {
+    index.Insert(random());
+    if (records % 1000 == 0 && records >= 50000) {
+      ASSERT_LE(index.TableBytes(), records * 13) << records << " records";
+    }
+  }
 }
 
 TEST(RecordIndex, EmptyHoldsNothing) {
