@@ -32,7 +32,7 @@ struct DuplicatePair {
   FoundRecord repeat;
 };
 
-enum class CompanionState { kMissing, kOk, kFailed };
+using CompanionState = CompanionComparison::State;
 
 // The header keys in the order the report names them.
 constexpr std::array<std::string_view, 3> kKeyNames = {"taxpayer", "schema", "period"};
@@ -98,24 +98,10 @@ void FindFirstOfEachPair(const std::string& file, std::vector<DuplicatePair>& pa
   records.Finish();
 }
 
-// Whether the system knows no file by the name, as against one that is there
-// but cannot be read.
-bool NoSuchFile(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
 void CheckCompanion(Report& report) {
-  std::string companion;
-  try {
-    ReadWholeFile(report.companionPath, companion, kLargestCompanion);
-  } catch (const FileError& e) {
-    report.companion = NoSuchFile(report.companionPath) ? CompanionState::kMissing : CompanionState::kFailed;
-    report.companionDetail = e.what();
-    return;
-  }
-  report.companionDetail = CompanionDifference(companion, report.companionPath, report.entry);
-  report.companion = report.companionDetail.empty() ? CompanionState::kOk : CompanionState::kFailed;
+  CompanionComparison comparison = CompareCompanion(report.companionPath, report.entry);
+  report.companion = comparison.state;
+  report.companionDetail = std::move(comparison.detail);
 }
 
 Report Examine(const std::string& file) {
@@ -164,7 +150,7 @@ std::string KeysText(const Report& report) {
 }
 
 std::string AsText(const Report& report) {
-  std::string text = ShownPath(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
+  std::string text = ShownName(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
   if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
   text += report.fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + report.fault + "\n";
   text += KeysText(report);
@@ -181,8 +167,8 @@ std::string AsText(const Report& report) {
     text += report.pairs.size() < report.duplicates ? ", ...)\n" : ")\n";
   }
   switch (report.companion) {
-    case CompanionState::kOk: return text + "  companion: OK (" + ShownPath(report.companionPath) + ")\n";
-    case CompanionState::kMissing: return text + "  companion: missing (" + ShownPath(report.companionPath) + ")\n";
+    case CompanionState::kOk: return text + "  companion: OK (" + ShownName(report.companionPath) + ")\n";
+    case CompanionState::kMissing: return text + "  companion: missing (" + ShownName(report.companionPath) + ")\n";
     case CompanionState::kFailed: return text + "  companion: FAILED (" + report.companionDetail + ")\n";
   }
   return text;
@@ -204,7 +190,7 @@ Json BytesJson(const std::string* bytes) {
   return {{"text", FromGbk(*bytes)}, {"hex", hex}};
 }
 
-Json PathJson(const std::string& path) { return QFile::decodeName(path.c_str()).toStdString(); }
+Json PathJson(const std::string& path) { return ShownName(path); }
 
 Json WhereJson(const FoundRecord& record) { return {{"line", record.line}, {"column", record.column}}; }
 

@@ -109,7 +109,7 @@ int Crc(const std::vector<std::string>& files) {
   int status = kSuccess;
   for (const std::string& file : files) {
     try {
-      Print(stdout, ChecksumLine(CrcText(FileCrc32(file)), ShownPath(file)));
+      Print(stdout, ChecksumLine(CrcText(FileCrc32(file)), NameText(file)));
     } catch (const FileError& e) {
       Print(stderr, std::string("tessarine: ") + e.what() + "\n");
       status = kFailure;
@@ -121,14 +121,9 @@ int Crc(const std::vector<std::string>& files) {
 // Why the companion of `file` is not what the companion step would write for
 // it now, or empty when it is.
 std::string CompanionMismatch(const std::string& file) {
-  const std::string companionPath = CompanionPath(file);
-  std::string companion;
-  try {
-    ReadWholeFile(companionPath, companion, kLargestCompanion);
-  } catch (const FileError& e) {
-    return std::string("companion missing: ") + e.what();
-  }
-  return CompanionDifference(companion, companionPath, ReadCompanionEntry(file));
+  const CompanionComparison comparison = CompareCompanion(CompanionPath(file), ReadCompanionEntry(file));
+  if (comparison.state == CompanionComparison::State::kMissing) return "companion missing: " + comparison.detail;
+  return comparison.detail;
 }
 
 int Verify(const std::vector<std::string>& files) {
@@ -140,7 +135,7 @@ int Verify(const std::vector<std::string>& files) {
     } catch (const FileError& e) {
       mismatch = e.what();
     }
-    Print(stdout, ShownPath(file) + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
+    Print(stdout, ShownName(file) + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
     if (!mismatch.empty()) status = kFailure;
   }
   return status;
@@ -353,7 +348,7 @@ int RunCommandLine(int argc, char** argv) {
   // reader that is gone ends the program by the system's broken-pipe signal
   // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Print(stderr, std::string("tessarine: cannot write standard output: ") + std::strerror(errno) + "\n");
+    Print(stderr, std::string("tessarine: cannot write standard output: ") + SystemReason(errno) + "\n");
     return kFailure;
   }
   return status;

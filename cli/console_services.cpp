@@ -13,9 +13,13 @@ void ConsoleEditor::AddLine(std::string_view line) {
   text_ += "\r\n";
 }
 
-void ConsoleMessages::ShowError(const Message& message) {
-  std::string line = ShownPath(message.path);
+namespace {
+
+// "PATH: TEXT (REASON)", with "warning: " before the text of a warning.
+void WriteMessage(std::FILE* stream, const Message& message, bool warning) {
+  std::string line = ShownName(message.path);
   if (!line.empty()) line += ": ";
+  if (warning) line += "warning: ";
   line += NoticeText(message);
   if (const std::string reason = English(message.reason); !reason.empty()) {
     line += " (";
@@ -23,10 +27,18 @@ void ConsoleMessages::ShowError(const Message& message) {
     line += ")";
   }
   line += '\n';
-  WriteConsoleText(stream_, line);
-  std::fflush(stream_);
+  WriteConsoleText(stream, line);
+  std::fflush(stream);
 }
 
-void ConsoleMessages::ShowInformation(const Message& message) { ShowError(message); }
+}  // namespace
+
+void ConsoleMessages::ShowError(const Message& message) { WriteMessage(stream_, message, false); }
+
+// A file taken with a remark is a warning; a file that could not be read is
+// as much a refusal as any error.
+void ConsoleMessages::ShowInformation(const Message& message) {
+  WriteMessage(stream_, message, message.notice == Notice::kSomeAlreadyMerged);
+}
 
 }  // namespace tessarine

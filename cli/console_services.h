@@ -21,7 +21,7 @@ class ConsoleEditor : public EditorText {
 };
 
 // Writes "PATH: TEXT (REASON)" lines to `stream`, as WriteConsoleText does,
-// the reason in English.
+// the reason in English; a warning reads "PATH: warning: TEXT".
 class ConsoleMessages : public MessageSink {
  public:
   explicit ConsoleMessages(std::FILE* stream) : stream_(stream) {}

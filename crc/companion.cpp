@@ -83,6 +83,11 @@ CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
   return entry.Finish();
 }
 
+namespace {
+
+// What differs between the companion document `companion`, read from
+// `companionPath`, and the one the companion step writes for `entry`; empty
+// when nothing does.
 std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
                                 const CompanionEntry& entry) {
   if (companion == CompanionDocument(entry.fileName, entry.crcText)) return {};
@@ -99,13 +104,30 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
     difference += what;
   };
   if (value("FILE NAME") != entry.fileName) {
-    add("name differs: " + ShownPath(companionPath) + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
+    add("name differs: " + ShownName(companionPath) + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
   }
   if (value("CRCVALUE") != entry.crcText) {
-    add("CRC differs: " + ShownPath(companionPath) + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
+    add("CRC differs: " + ShownName(companionPath) + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
   }
-  if (difference.empty()) add("companion " + ShownPath(companionPath) + " is not in the form the companion step writes");
+  if (difference.empty()) add("companion " + ShownName(companionPath) + " is not in the form the companion step writes");
   return difference;
+}
+
+}  // namespace
+
+CompanionComparison CompareCompanion(const std::string& companionPath, const CompanionEntry& entry) {
+  using State = CompanionComparison::State;
+  std::string companion;
+  try {
+    ReadWholeFile(companionPath, companion, kLargestCompanion);
+  } catch (const FileError& e) {
+    if (e.Fault().problem == FileProblem::kTooLarge) {
+      return {State::kFailed, "companion " + ShownName(companionPath) + " is not in the form the companion step writes"};
+    }
+    return {IsMissingFile(e.Fault()) ? State::kMissing : State::kFailed, e.what()};
+  }
+  std::string difference = CompanionDifference(companion, companionPath, entry);
+  return {difference.empty() ? State::kOk : State::kFailed, std::move(difference)};
 }
 
 }  // namespace tessarine

@@ -54,11 +54,16 @@ inline constexpr std::uint64_t kLargestCompanion = std::uint64_t{64} << 10;
 // they describe the same bytes. Throws FileError.
 CompanionEntry ReadCompanionEntry(const std::string& savedPath);
 
-// What differs between the companion document `companion`, read from
-// `companionPath`, and the one the companion step writes for `entry`: the
-// FILE NAME, the CRC, or the document's form; empty when nothing does.
-std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
-                                const CompanionEntry& entry);
+// The companion found at `companionPath` against the one the companion step
+// writes for `entry`.
+struct CompanionComparison {
+  enum class State { kOk, kMissing, kFailed };
+  State state = State::kOk;
+  // Why it failed: what differs (the FILE NAME, the CRC, or the document's
+  // form), or why it could not be read.
+  std::string detail;
+};
+CompanionComparison CompareCompanion(const std::string& companionPath, const CompanionEntry& entry);
 
 // The companion document's three lines, without their line breaks.
 std::array<std::string, 3> CompanionLines(std::string_view fileName, std::string_view crcText);

@@ -113,6 +113,12 @@ std::string English(const FileFault& fault) {
   return std::string(Action(fault.operation)) + " " + path + ": " + Reason(fault);
 }
 
+std::string NameText(const std::string& path) { return platform::NameAsUtf8(path); }
+
+bool IsMissingFile(const FileFault& fault) {
+  return fault.problem == FileProblem::kSystem && platform::IsMissing(fault.systemCode);
+}
+
 FileError::FileError(FileFault fault) : fault_(std::move(fault)), english_(English(fault_)) {}
 
 void ThrowSystemFault(FileOperation operation, const std::string& path, int systemCode) {

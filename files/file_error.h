@@ -56,6 +56,14 @@ std::string SystemCodePageName();
 // a name never looks like another name that is valid text.
 std::string ShownName(const std::string& path);
 
+// `path` decoded to UTF-8 as far as it decodes, every other byte as it is:
+// for output that escapes names its own way.
+std::string NameText(const std::string& path);
+
+// Whether the fault says there is no file by that name, as against one
+// that is there but could not be read.
+bool IsMissingFile(const FileFault& fault);
+
 // The English the command line prints for `fault`: "Cannot open file
 // PATH: REASON" and the like.
 std::string English(const FileFault& fault);

@@ -44,7 +44,7 @@ namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return path; }
 
-bool IsMissing(int systemCode) { return systemCode == ENOENT; }
+bool IsMissing(int systemCode) { return systemCode == ENOENT || systemCode == ENOTDIR; }
 
 // POSIX has no sharing modes: a file open elsewhere can still be replaced.
 bool IsInUse(int) { return false; }

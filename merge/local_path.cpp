@@ -47,14 +47,6 @@ PathRules SystemRules() {
 
 }  // namespace
 
-std::string LocalCodePageName() {
-#ifdef Q_OS_WIN
-  return "code page " + std::to_string(GetACP());
-#else
-  return "UTF-8";
-#endif
-}
-
 std::string LocalPath(const QString& path) {
   const QByteArray local = QFile::encodeName(path);
   // U+FFFD stands where a name's bytes were no text: such a name would reach
@@ -64,14 +56,6 @@ std::string LocalPath(const QString& path) {
                               .problem = FileProblem::kNameNotHeld, .detail = FirstUnheldCharacter(path).toStdString()});
   }
   return local.toStdString();
-}
-
-std::string ShownPath(std::string_view path) {
-#ifdef Q_OS_WIN
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))).toStdString();
-#else
-  return std::string(path);
-#endif
 }
 
 const PathRules& PathRules::System() {

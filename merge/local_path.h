@@ -11,18 +11,12 @@ class QString;
 
 namespace tessarine {
 
-// The local code page as messages name it: "UTF-8", "code page 936".
-std::string LocalCodePageName();
-
 // `path` in the local code page. Throws FileError naming the path when the
 // code page has no character for one of its characters: such a name would
 // reach the system with "?" or a look-alike in that place, and so name
 // another file or none. The same for U+FFFD, which Qt gives in place of a
 // name's bytes that are no text in the code page.
 std::string LocalPath(const QString& path);
-
-// A local path as UTF-8 text, for messages. On Linux, the bytes as they are.
-std::string ShownPath(std::string_view path);
 
 // How the bytes of a local path divide into characters, and which
 // characters separate its folders: what cutting a path needs to know.

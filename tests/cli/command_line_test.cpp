@@ -140,11 +140,13 @@ TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDupli
   const std::string a = Write("a.xml", {.records = {"1", "2"}});
   const std::string b = Write("b.xml", {.records = {"2", "3"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string warning = b + ": " + testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 1));
+  const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 1));
+  const std::string warning = b + ": warning: " + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_NE(strict.err.find(warning), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find(b + ": " + text), std::string::npos) << strict.err;
+  EXPECT_EQ(strict.err.find("warning"), std::string::npos) << strict.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml"}));
 
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(a), Q(b)});
@@ -312,18 +314,18 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
 // Chinese names, with a companion name cut through a two-byte character
 // where the code page holds them, and refused, naming them, where it does not.
 TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
-  const std::string folder = ShownPath(dir.Path(""));
+  const std::string folder = ShownName(dir.Path(""));
   const QString out = QString::fromStdString(folder + "申报表s.x");
   const QString first = QString::fromStdString(folder + "一月.xml");
   const QString second = QString::fromStdString(folder + "二月.xml");
   // Where the cut falls inside 报, it moves back to the character's start.
   const std::map<std::string, std::string> companions = {{"UTF-8", "申报CRC.XML"}, {"code page 936", "申CRC.XML"}};
-  const auto companion = companions.find(LocalCodePageName());
+  const auto companion = companions.find(SystemCodePageName());
   if (companion == companions.end()) {
     const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
     EXPECT_EQ(merge.status, 1);
     EXPECT_NE(merge.err.find(testing::AsRedirected("Cannot use file name " + out.toStdString() + ": " +
-                                                   LocalCodePageName() + " has no character \"申\"")),
+                                                   SystemCodePageName() + " has no character \"申\"")),
               std::string::npos)
         << merge.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << "nothing written";

@@ -82,14 +82,14 @@ TEST(CompanionPath, CutsTheNameInTheSystemsCodePage) {
        {{"UTF-8", "a\u00E9CRC.XML"}, {"code page 936", "a\u00E9CRC.XML"}, {"code page 1252", "aCRC.XML"}}},
       {"out_JK.XML", {{"UTF-8", "out_CRC.XML"}, {"code page 936", "out_CRC.XML"}, {"code page 1252", "out_CRC.XML"}}},
   };
-  const std::string codePage = LocalCodePageName();
+  const std::string codePage = SystemCodePageName();
   for (const auto& c : cases) {
     const auto expected = c.companion.find(codePage);
     if (expected == c.companion.end()) {
       EXPECT_THROW(LocalPath(QString::fromUtf8(c.saved)), FileError) << c.saved;
       continue;
     }
-    EXPECT_EQ(ShownPath(CompanionPath(LocalPath(QString::fromUtf8(c.saved)))), expected->second)
+    EXPECT_EQ(ShownName(CompanionPath(LocalPath(QString::fromUtf8(c.saved)))), expected->second)
         << c.saved << " in " << codePage;
   }
 }

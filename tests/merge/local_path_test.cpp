@@ -32,13 +32,13 @@ const NameCase kNames[] = {
 };
 
 TEST(LocalPath, IsTheNameInTheSystemsCodePageOrARefusalNamingIt) {
-  const std::string codePage = LocalCodePageName();
+  const std::string codePage = SystemCodePageName();
   for (const NameCase& c : kNames) {
     const QString name = QString::fromUtf8(c.name);
     const auto expected = c.bytes.find(codePage);
     if (expected != c.bytes.end()) {
       EXPECT_EQ(LocalPath(name), expected->second) << c.name << " in " << codePage;
-      EXPECT_EQ(ShownPath(expected->second), c.name) << c.name << " in " << codePage;
+      EXPECT_EQ(ShownName(std::string(expected->second)), c.name) << c.name << " in " << codePage;
       continue;
     }
     try {
@@ -54,7 +54,7 @@ TEST(LocalPath, IsTheNameInTheSystemsCodePageOrARefusalNamingIt) {
 }
 
 TEST(LocalPath, RefusalNamesTheFirstCharacterTheCodePageLacks) {
-  if (LocalCodePageName() == "UTF-8") GTEST_SKIP() << "UTF-8 holds every character";
+  if (SystemCodePageName() == "UTF-8") GTEST_SKIP() << "UTF-8 holds every character";
   try {
     LocalPath(QString::fromUtf8("out\uD55C\uAE00.xml"));
     FAIL() << "no refusal";
@@ -65,7 +65,7 @@ TEST(LocalPath, RefusalNamesTheFirstCharacterTheCodePageLacks) {
 
 TEST(PathRules, SystemRulesAreThoseOfTheSystemsCodePage) {
   const PathRules& rules = PathRules::System();
-  const std::string codePage = LocalCodePageName();
+  const std::string codePage = SystemCodePageName();
   if (codePage == "UTF-8") {
     EXPECT_EQ(rules.characters, PathRules::Characters::kUtf8);
   } else if (codePage == "code page 936") {

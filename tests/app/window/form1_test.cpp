@@ -501,7 +501,7 @@ void Form1Test::nameTheCodePageCannotHoldIsRefused_data() {
 // A Korean name on a Chinese or Western Windows: the file exists, or is to
 // be written, but its name has no form in the code page the logic uses.
 void Form1Test::nameTheCodePageCannotHoldIsRefused() {
-  if (LocalCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
+  if (SystemCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
   QFETCH(bool, save);
   const std::string opened = Write("a.xml", {});
   QVERIFY(Open({Local(opened)}).empty());
