@@ -41,6 +41,7 @@ struct Report {
   std::string file;
   std::string readError;  // why the file could not be read, if it could not
   std::string fault;      // why it is no declaration, if it is none
+  std::string encoding;   // what its XML declaration names
   CompanionEntry entry;
   std::optional<std::string> declaredCount;  // the quoted value of the first count attribute
   std::uint64_t foundCount = 0;
@@ -56,8 +57,11 @@ struct Report {
   bool KeyEmpty(std::size_t key) const { return TrimBlanks(*Keys()[key]).empty(); }
   bool AnyKeyEmpty() const { return KeyEmpty(0) || KeyEmpty(1) || KeyEmpty(2); }
   bool CountsAgree() const { return declaredCount == DecimalText(foundCount); }
+  // Declarations are GBK: one that says otherwise holds bytes no reader of
+  // it takes for what they are.
+  bool IsGbk() const { return SameEncoding(encoding, "GBK"); }
   bool Passed() const {
-    return readError.empty() && fault.empty() && !AnyKeyEmpty() && CountsAgree() && duplicates == 0 &&
+    return readError.empty() && fault.empty() && IsGbk() && !AnyKeyEmpty() && CountsAgree() && duplicates == 0 &&
            companion != CompanionState::kFailed;
   }
 };
@@ -121,6 +125,7 @@ Report Examine(const std::string& file) {
     const DeclarationSummary summary = scanner.Finish();
     report.entry = entry.Finish();
     if (const std::optional<MarkerFault> fault = DeclarationFault(summary)) report.fault = English(*fault);
+    report.encoding = DeclaredEncoding(summary.start);
     report.declaredCount = QuotedValue(summary.countValue);
     report.foundCount = summary.records;
     if (!report.pairs.empty()) FindFirstOfEachPair(file, report.pairs);
@@ -153,6 +158,8 @@ std::string AsText(const Report& report) {
   std::string text = ShownName(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
   if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
   text += report.fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + report.fault + "\n";
+  text += "  encoding: " + (report.encoding.empty() ? std::string("none declared") : report.encoding) +
+          (report.IsGbk() ? "\n" : ", not GBK\n");
   text += KeysText(report);
   text += "  file name: " + FromGbk(report.entry.fileName) + "\n";
   text += "  records: " + (report.declaredCount ? *report.declaredCount + " declared" : std::string("no count declared")) +
@@ -229,6 +236,8 @@ Json AsJson(const Report& report) {
       {"error", read ? Json(nullptr) : Json(report.readError)},
       {"declaration", known(report.fault.empty())},
       {"fault", report.fault.empty() ? Json(nullptr) : Json(report.fault)},
+      {"encoding", read && !report.encoding.empty() ? Json(report.encoding) : Json(nullptr)},
+      {"gbk", known(report.IsGbk())},
       {"keys", keys},
       {"emptyKeys", known(emptyKeys)},
       {"fileName", bytes(report.entry.fileName)},

@@ -81,6 +81,25 @@ std::optional<MarkerFault> DeclarationFault(const DeclarationSummary& summary) {
 
 DeclarationScanner::DeclarationScanner(std::function<void(const FoundRecord&)> found) {
   if (found) recordScanner_.emplace(std::move(found));
+  captures_.push_back({&summary_.start, 0, kXmlDeclarationBytes});
+}
+
+std::string DeclaredEncoding(std::string_view start) {
+  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  if (!start.starts_with(kXmlDeclarationOpen)) return {};
+  const std::string_view declaration = start.substr(0, start.find(kXmlDeclarationClose));
+  const std::size_t attribute = declaration.find(kEncodingAttribute);
+  if (attribute == std::string_view::npos) return {};
+  std::string_view value = declaration.substr(attribute + kEncodingAttribute.size());
+  if (value.empty() || (value[0] != '"' && value[0] != '\'')) return {};
+  const std::size_t close = value.find(value[0], 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(value.substr(1, close - 1));
+}
+
+bool SameEncoding(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 void DeclarationScanner::Feed(std::string_view piece) {

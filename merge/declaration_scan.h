@@ -41,6 +41,7 @@ struct DeclarationSummary {
   // kLongestKey + 1 bytes are kept of each.
   std::array<std::string, 3> keys;
   std::string countValue;  // up to kWindowBytes after the first "RECORDCOUNT="
+  std::string start;       // the text's first kXmlDeclarationBytes
 
   // From the end of the first "<Records>" on, where a later file's records
   // begin: the first count attribute, the first "CJLX=", the first
@@ -99,6 +100,13 @@ class DeclarationScanner {
 
 // The summary of a whole text.
 DeclarationSummary Summarize(std::string_view text, std::function<void(const FoundRecord&)> found = {});
+// The encoding that the XML declaration at the start of a text names, from
+// the text's first bytes (DeclarationSummary::start); empty when it names
+// none. A UTF-8 byte order mark before the declaration is passed over.
+std::string DeclaredEncoding(std::string_view start);
+// Whether two declared encodings are the same: letter case does not count.
+bool SameEncoding(std::string_view a, std::string_view b);
+
 // DeclarationFault of a whole text.
 std::optional<MarkerFault> DeclarationFault(std::string_view text);
 

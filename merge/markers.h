@@ -38,6 +38,14 @@ inline constexpr std::size_t kLongestMarker = MarkerText(Marker::kTaxpayerStart)
 inline constexpr std::string_view kRecordMarker = "Record ";
 inline constexpr std::string_view kRecordStart = "<Record ";
 
+// The XML declaration a text starts with, and the encoding it names: the
+// value of its "encoding=" attribute, in single or double quotes.
+inline constexpr std::string_view kXmlDeclarationOpen = "<?xml";
+inline constexpr std::string_view kXmlDeclarationClose = "?>";
+inline constexpr std::string_view kEncodingAttribute = "encoding=";
+// The bytes at a text's start that hold its XML declaration, if it has one.
+inline constexpr std::size_t kXmlDeclarationBytes = 256;
+
 // The markers a header key is cut between. The value starts `offset` bytes
 // after the start marker's position: its length plus one for the opening
 // quote it does not hold (the period's marker holds that quote itself).

@@ -14,6 +14,7 @@ std::optional<MarkerFault> MergeRules::TakeReference(const DeclarationSummary& t
   taxpayerKey_ = TrimBlanks(text.keys[0]);
   schemaKey_ = TrimBlanks(text.keys[1]);
   periodKey_ = TrimBlanks(text.keys[2]);
+  encoding_ = DeclaredEncoding(text.start);
   head_ = ReferenceHead(text);
   records_.InsertAll(records);
   return std::nullopt;
@@ -50,6 +51,10 @@ Verdict MergeRules::Consider(const DeclarationSummary& text, const std::vector<s
   for (std::size_t key = 0; key < keys.size(); ++key) {
     const std::string_view value = TrimBlanks(text.keys[key]);
     if (value != *keys[key].first) return WithMessage(keys[key].second, ValuesDiffer{*keys[key].first, std::string(value)});
+  }
+  // Bytes of one encoding spliced into a text of another are garbage there.
+  if (std::string encoding = DeclaredEncoding(text.start); !SameEncoding(encoding, encoding_)) {
+    return WithMessage(Notice::kOtherEncoding, ValuesDiffer{encoding_, std::move(encoding)});
   }
 
   const std::uint64_t known = records_.CountContained(records);

@@ -31,6 +31,8 @@ class MergeRules {
   const std::string& TaxpayerKey() const { return taxpayerKey_; }
   const std::string& SchemaKey() const { return schemaKey_; }
   const std::string& PeriodKey() const { return periodKey_; }
+  // The encoding the reference's XML declaration names, if any.
+  const std::string& Encoding() const { return encoding_; }
   // The accumulated text's head: the splices so far say what it is.
   const HeadSummary& Head() const { return head_; }
 
@@ -62,6 +64,7 @@ class MergeRules {
   std::string taxpayerKey_;
   std::string schemaKey_;
   std::string periodKey_;
+  std::string encoding_;
   HeadSummary head_;
   RecordIndex records_;  // of every file taken
   bool refusePartlyMerged_ = false;

@@ -10,6 +10,8 @@ std::string NoticeText(const Message& message) {
       return "所选择的XML的抵扣发票种类不同！";
     case Notice::kOtherPeriod:
       return "所选择的XML的所属时期不同！";
+    case Notice::kOtherEncoding:
+      return "所选择的XML的编码不同！";
     case Notice::kNotADeclaration:
       return "所选择的XML不是有效的申报文件！";
     case Notice::kNoFileOpened:

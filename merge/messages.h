@@ -13,6 +13,7 @@ enum class Notice {
   kOtherTaxpayer,          // "所选择的XML和上次的不是同一个企业！"
   kOtherSchema,            // "所选择的XML的抵扣发票种类不同！"
   kOtherPeriod,            // "所选择的XML的所属时期不同！"
+  kOtherEncoding,          // "所选择的XML的编码不同！"
   kNotADeclaration,        // "所选择的XML不是有效的申报文件！"
   kNoFileOpened,           // "无目标文件被打开！请先新选择！"
   kEditorNotADeclaration,  // "编辑器中的内容不是有效的申报文件，未保存！"

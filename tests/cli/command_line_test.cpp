@@ -162,6 +162,7 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out, out + ": OK\n"
                        "  declaration: yes\n"
+                       "  encoding: GBK\n"
                        "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
                        "  file name: HGJKS201901_123456789012345_JK.XML\n"
                        "  records: 3 declared, 3 found\n"
@@ -197,6 +198,8 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
        "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n"},
       {"taxpayer of blanks", testing::MakeDeclaration({.taxpayer = " \t "}), false,
        "  keys: taxpayer \" \t \" (empty), schema \"HGJKS\", period \"201901\"\n"},
+      {"another encoding", replaced("encoding=\"GBK\"", "encoding=\"UTF-8\""), false, "  encoding: UTF-8, not GBK\n"},
+      {"no encoding", replaced(" encoding=\"GBK\"", ""), false, "  encoding: none declared, not GBK\n"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("case_JK.XML", c.text);

@@ -334,5 +334,40 @@ TEST_F(MergeJobTest, EditedTextThatIsNoDeclarationRefusesTheOpenAndChangesNothin
   EXPECT_EQ(job.MergedText(), before);
 }
 
+// A later file whose XML declaration names another encoding than the
+// reference's is refused like one of another period; letter case is no
+// difference.
+TEST_F(MergeJobTest, FileOfAnotherEncodingIsRefusedNamingBoth) {
+  ASSERT_TRUE(job.Open(Write("a.xml", {})));
+  const auto withEncoding = [](std::string_view encoding, std::string_view record) {
+    std::string text = MakeDeclaration({.records = {std::string(record)}});
+    text.replace(text.find("GBK"), 3, encoding);
+    return text;
+  };
+  EXPECT_TRUE(job.Open(dir.Write("lower.xml", withEncoding("gbk", "3"))));
+  const std::string before = job.MergedText();
+  EXPECT_FALSE(job.Open(dir.Write("utf8.xml", withEncoding("UTF-8", "4"))));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kOtherEncoding));
+  EXPECT_EQ(messages.shown[0].reason, "the file has \"UTF-8\", the reference \"GBK\"");
+  EXPECT_EQ(job.MergedText(), before);
+}
+
+TEST(DeclaredEncoding, IsTheValueInTheXmlDeclarationAtTheStart) {
+  const struct {
+    const char* start;
+    const char* encoding;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"GBK\"?><Root/>", "GBK"},
+      {"<?xml version='1.0' encoding='utf-8'?>", "utf-8"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "UTF-8"},
+      {"<?xml version=\"1.0\"?><a encoding=\"GBK\"/>", ""},
+      {"<Root><?xml encoding=\"GBK\"?>", ""},
+      {"<?xml encoding=GBK?>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeclaredEncoding(c.start), c.encoding) << c.start;
+}
+
 }  // namespace
 }  // namespace tessarine

@@ -14,6 +14,7 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr const char* kOtherTaxpayer = "所选择的XML和上次的不是同一个企业！";
 constexpr const char* kOtherSchema = "所选择的XML的抵扣发票种类不同！";
 constexpr const char* kOtherPeriod = "所选择的XML的所属时期不同！";
+constexpr const char* kOtherEncoding = "所选择的XML的编码不同！";
 constexpr const char* kNotADeclaration = "所选择的XML不是有效的申报文件！";
 constexpr const char* kNoFileOpened = "无目标文件被打开！请先新选择！";
 constexpr const char* kAlreadyMerged = "所选择的XML已经合并过！";
@@ -53,6 +54,13 @@ bool InOrder(std::string_view text, std::string_view first, std::string_view sec
 
 OpenOutcome Taken() { return {true, "", false}; }
 OpenOutcome RefusedWith(const char* message) { return {false, message, true}; }
+
+std::string Lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -193,6 +201,26 @@ std::vector<std::string> NormalisedRecords(std::string_view text) {
   return records;
 }
 
+std::string DeclaredEncoding(std::string_view text) {
+  std::string start(text.substr(0, 256));
+  if (start.rfind("\xEF\xBB\xBF", 0) == 0) start.erase(0, 3);
+  if (start.rfind("<?xml", 0) != 0) return "";
+  const Position close = Find("?>", start);
+  const std::string declaration = close == 0 ? start : start.substr(0, static_cast<std::size_t>(close - 1));
+  const Position attribute = Find("encoding=", declaration);
+  if (attribute == 0) return "";
+  const std::size_t quoteAt = static_cast<std::size_t>(attribute - 1) + 9;
+  if (quoteAt >= declaration.size()) return "";
+  const char quote = declaration[quoteAt];
+  if (quote != '"' && quote != '\'') return "";
+  std::string value;
+  for (std::size_t i = quoteAt + 1; i < declaration.size(); ++i) {
+    if (declaration[i] == quote) return value;
+    value += declaration[i];
+  }
+  return "";
+}
+
 bool IsDeclaration(std::string_view text) {
   for (const char* marker : {"TAXPAYER SWSBH=", "\" NSRMC", "SCHEMA NAME=", "\" CHSNAME",
                              "\" SSSQ=\"", "\" CRC="}) {
@@ -268,6 +296,7 @@ OpenOutcome ReferenceMerge::LoadReference(std::string_view fileBytes) {
   taxpayerKey_ = TrimBlanks(GetTaxpayerId(text));
   schemaKey_ = TrimBlanks(GetSchemaName(text));
   periodKey_ = TrimBlanks(GetPeriod(text));
+  encoding_ = DeclaredEncoding(text);
   for (const std::string& record : NormalisedRecords(text)) records_.insert(record);
   openCount_ = 1;
   return Taken();
@@ -279,6 +308,7 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   if (TrimBlanks(GetTaxpayerId(text)) != taxpayerKey_) return RefusedWith(kOtherTaxpayer);
   if (TrimBlanks(GetSchemaName(text)) != schemaKey_) return RefusedWith(kOtherSchema);
   if (TrimBlanks(GetPeriod(text)) != periodKey_) return RefusedWith(kOtherPeriod);
+  if (Lowered(DeclaredEncoding(text)) != Lowered(encoding_)) return RefusedWith(kOtherEncoding);
   const std::vector<std::string> records = NormalisedRecords(text);
   std::uint64_t known = 0;
   for (const std::string& record : records) known += records_.count(record);

@@ -40,6 +40,10 @@ std::vector<std::string> NormalisedRecords(std::string_view text);
 // "<Records>" comes before "</Records>" and "RECORDCOUNT=" before "CJLX=".
 bool IsDeclaration(std::string_view text);
 
+// The encoding the XML declaration at the text's start names, among its
+// first 256 bytes (after a UTF-8 byte order mark); empty for none.
+std::string DeclaredEncoding(std::string_view text);
+
 std::string CompanionPath(std::string_view savedPath);
 // The same for a Windows path in GBK (code page 936): a byte 0x81..0xFE and
 // the byte after it are one character; "/" and a backslash separate folders.
@@ -84,6 +88,7 @@ class ReferenceMerge {
   std::string taxpayerKey_;
   std::string schemaKey_;
   std::string periodKey_;
+  std::string encoding_;
   std::set<std::string> records_;
   bool refusePartlyMerged_;
 };
