@@ -31,6 +31,7 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -44,6 +45,10 @@ class TForm1 : public QWidget {
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
+  // The file the save dialog suggests: before the first save, the name the
+  // companion will record, beside the file opened first; after it, the file
+  // saved last.
+  QString SaveSuggestion() const;
 
   GbkMemo* Memo1;
   QFrame* Bevel1;
@@ -57,6 +62,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<EditorText> editor_;
   std::unique_ptr<MessageSink> messages_;
   std::unique_ptr<MergeJob> job_;
+  bool saved_ = false;  // a save has written a declaration
 };
 
 }  // namespace tessarine

@@ -9,6 +9,7 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ namespace tessarine {
 // which character and where (line and column).
 class UnencodableText : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  UnencodableText(const std::string& what, GbkDocument::Place place) : std::runtime_error(what), place(place) {}
+  GbkDocument::Place place;
 };
 
 class GbkMemo : public QAbstractScrollArea {
@@ -40,6 +42,13 @@ class GbkMemo : public QAbstractScrollArea {
   // UnencodableText when the user typed a character that GBK cannot encode.
   const std::string& Bytes() const;
 
+  // Puts the caret at `place` (1-based line, and column in characters), or
+  // as near as the text allows, and scrolls it into view.
+  void GoTo(GbkDocument::Place place);
+  // Selects the next occurrence of `text` after the caret or selection,
+  // from the start again past the end. Returns whether there is one.
+  bool FindNext(const QString& text);
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +58,7 @@ class GbkMemo : public QAbstractScrollArea {
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -71,18 +81,37 @@ class GbkMemo : public QAbstractScrollArea {
   void Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed);
   void Apply(const Edit& edit, bool undo);
   void SetCaret(std::size_t pos, bool keepAnchor);
+  // What a double or triple click selects, and a drag after it extends.
+  enum class ClickUnit { kCharacter, kWord, kLine };
+  GbkDocument::Span UnitAround(ClickUnit unit, QPoint viewportPoint) const;
+  void SelectUnit(ClickUnit unit, QPoint viewportPoint);
   void Copy() const;
-  void AfterEdit();
+  void AskAndFind();
+  void FindAgain();
+  void AskLine();
+  void AfterDialog();
+  // After [from, to) was replaced by new bytes ending at `end`.
+  void AfterEdit(std::size_t from, std::size_t end);
   void ApplyFont();
+  void MeasureRows(std::size_t firstRow, std::size_t lastRow);
   void UpdateScrollBars();
   void EnsureCaretVisible();
   void RestartBlink();
   void PaintRow(QPainter& painter, std::size_t row, int y) const;
 
   qreal Advance(char32_t code) const;
+  // The advance of `shown` drawn at `x` from its row's start.
+  qreal AdvanceAt(const ShownChar& shown, qreal x) const;
+  // Measures the character at `pos`, whose advance does not depend on where
+  // it is drawn (no tab, no typed character), into byteAdvances_[index].
+  qreal AdvanceOfBytes(std::size_t pos, std::size_t index) const;
+  // The width of [rowStart, to) of one row.
+  qreal WidthOf(std::size_t rowStart, std::size_t to) const;
   qreal XOf(std::size_t pos) const;
-  std::size_t PosAt(std::size_t row, qreal x) const;
-  std::size_t PosAt(QPoint viewportPoint) const;
+  // The caret position in `row` nearest to `x`; with `split` 1, the start of
+  // the character under `x`.
+  std::size_t PosAt(std::size_t row, qreal x, qreal split = 0.5) const;
+  std::size_t PosAt(QPoint viewportPoint, qreal split = 0.5) const;
   std::size_t FirstShownRow() const;
   std::size_t ShownRowCount() const;
   QRect CaretRect() const;
@@ -97,13 +126,23 @@ class GbkMemo : public QAbstractScrollArea {
   QString preedit_;
   bool caretShown_ = true;
   QBasicTimer blink_;
+  ClickUnit clickUnit_ = ClickUnit::kCharacter;
+  GbkDocument::Span clicked_{0, 0};        // what the last double or triple click selected
+  std::optional<quint64> doubleClickTime_;  // while a third click makes a triple click
+  QPoint doubleClickPoint_;
+  QString searchText_;
 
   QFont shownFont_;
   int lineHeight_ = 1;
   int ascent_ = 0;
-  int gutter_ = 0;          // left margin, marks rows that continue a line
-  qreal widthPerByte_ = 1;  // for the horizontal scroll range
+  int gutter_ = 0;           // left margin, marks rows that continue a line
+  qreal averageWidth_ = 1;   // a selected line break's width, and a sideways scroll step
+  qreal tabStop_ = 1;
+  qreal widestRow_ = 0;      // of the rows shown since the text was set
   mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
+  // Per single byte, then per lead and trail byte pair; negative: not
+  // measured yet. Measuring a whole text goes by bytes, not by characters.
+  mutable std::vector<qreal> byteAdvances_;
 };
 
 }  // namespace tessarine
