@@ -65,7 +65,8 @@ class ConfirmingFileDialog final : public QFileDialog {
  private:
   // Qt's own question, which QFileDialog::accept would ask; No is the default.
   bool MayReplace(const QString& file) {
-    const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
+    const QString question =
+        QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
     return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
   }

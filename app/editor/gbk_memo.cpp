@@ -30,6 +30,10 @@ constexpr int kCaretWidth = 2;
 constexpr qreal kLabelPadding = 4;  // around the hex label of a control byte
 constexpr int kScrollAhead = 24;     // pixels shown beyond the caret when scrolling sideways
 constexpr int kTabStopChars = 8;     // average characters between tab stops
+// Fonts measure in 64ths of a pixel.
+constexpr qreal kFontUnits = 64;
+constexpr std::size_t kByteSlots = 256;
+constexpr std::size_t kPairSlots = (0xFE - 0x81 + 1) * 256;  // lead byte by trail byte
 
 enum class Action {
   kNextChar,
@@ -169,7 +173,7 @@ struct GbkMemo::KeyAction {
 };
 
 GbkMemo::GbkMemo(QWidget* parent)
-    : QAbstractScrollArea(parent), advances_(0x10000, -1), byteAdvances_(256 + 126 * 256, -1) {
+    : QAbstractScrollArea(parent), advances_(0x10000, -1), byteAdvances_(kByteSlots + kPairSlots, -1) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -201,7 +205,7 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
   // A lone lead byte at the old end takes the first appended byte with it.
   caret_ = document_.Snap(caret_);
   anchor_ = document_.Snap(anchor_);
-  MeasureRows(document_.RowOf(document_.LineStart(document_.Snap(end))), document_.RowCount() - 1);
+  MeasureRows(document_.RowOf(document_.Snap(end)), document_.RowCount() - 1);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -390,8 +394,10 @@ void GbkMemo::Apply(const Edit& edit, bool undo) {
 void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
   typing_ = false;
   preferredX_ = -1;
-  MeasureRows(document_.RowOf(document_.LineStart(document_.Snap(from))),
-              document_.RowOf(document_.LineEnd(document_.Snap(end))));
+  // Only the rows holding the edit: the pieces after it in a long line
+  // shift by its bytes but keep about their widths, and the caret's row is
+  // measured whenever the caret is brought into view.
+  MeasureRows(document_.RowOf(document_.Snap(from)), document_.RowOf(document_.Snap(end)));
   UpdateScrollBars();
   EnsureCaretVisible();
   RestartBlink();
@@ -412,7 +418,8 @@ void GbkMemo::Copy() const {
   if (caret_ == anchor_) return;
   const std::size_t from = std::min(caret_, anchor_);
   const std::size_t to = std::max(caret_, anchor_);
-  QGuiApplication::clipboard()->setMimeData(ClipboardData(document_.Slice(from, to), document_.TextOf(from, to)).release());
+  QGuiApplication::clipboard()->setMimeData(
+      ClipboardData(document_.Slice(from, to), document_.TextOf(from, to)).release());
 }
 
 void GbkMemo::AskAndFind() {
@@ -429,7 +436,8 @@ void GbkMemo::FindAgain() {
   if (searchText_.isEmpty()) {
     AskAndFind();
   } else if (!FindNext(searchText_)) {
-    QMessageBox::information(this, QString::fromUtf8("查找"), QString::fromUtf8("未找到“%1”。").arg(searchText_));
+    const QString notFound = QString::fromUtf8("未找到“%1”。").arg(searchText_);
+    QMessageBox::information(this, QString::fromUtf8("查找"), notFound);
     AfterDialog();
   }
 }
@@ -438,8 +446,9 @@ void GbkMemo::AskLine() {
   const int lines = static_cast<int>(std::min<std::size_t>(document_.LineCount(), INT_MAX));
   const int current = static_cast<int>(std::min<std::size_t>(document_.PlaceOf(caret_).line, INT_MAX));
   bool confirmed = false;
-  const int line = QInputDialog::getInt(this, QString::fromUtf8("转到行"), QString::fromUtf8("行号（1 - %1）：").arg(lines),
-                                        current, 1, lines, 1, &confirmed);
+  const QString label = QString::fromUtf8("行号（1 - %1）：").arg(lines);
+  const int line =
+      QInputDialog::getInt(this, QString::fromUtf8("转到行"), label, current, 1, lines, 1, &confirmed);
   AfterDialog();
   if (confirmed) GoTo({static_cast<std::size_t>(line), 1});
 }
@@ -481,8 +490,8 @@ void GbkMemo::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
-  const bool tripleClick = doubleClickTime_ &&
-                           event->timestamp() - *doubleClickTime_ < static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+  const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  const bool tripleClick = doubleClickTime_ && event->timestamp() - *doubleClickTime_ < interval &&
                            (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
   doubleClickTime_.reset();
   if (tripleClick) {
@@ -633,7 +642,8 @@ void GbkMemo::UpdateScrollBars() {
   // The widest row ends at the right edge, with room for the caret after it.
   const qreal contentWidth = gutter_ + widestRow_ + kCaretWidth;
   const int width = viewport()->width();
-  horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::min<qreal>(qCeil(contentWidth), INT_MAX)) - width));
+  const int contentEnd = static_cast<int>(std::min<qreal>(qCeil(contentWidth), INT_MAX));
+  horizontalScrollBar()->setRange(0, std::max(0, contentEnd - width));
   horizontalScrollBar()->setPageStep(width);
   horizontalScrollBar()->setSingleStep(std::max(1, qRound(averageWidth_ * 2)));
 }
@@ -647,8 +657,13 @@ void GbkMemo::EnsureCaretVisible() {
   } else if (row >= first + shown) {
     verticalScrollBar()->setValue(static_cast<int>(row - shown + 1));
   }
+  const qreal caretX = XOf(caret_);
+  if (caretX > widestRow_) {
+    widestRow_ = caretX;
+    UpdateScrollBars();
+  }
   QScrollBar* bar = horizontalScrollBar();
-  const int x = qRound(XOf(caret_));
+  const int x = qRound(caretX);
   const int textWidth = viewport()->width() - gutter_;
   if (x < bar->value()) {
     bar->setValue(std::max(0, x - kScrollAhead));
@@ -658,49 +673,51 @@ void GbkMemo::EnsureCaretVisible() {
 }
 
 qreal GbkMemo::Advance(char32_t code) const {
-  if (code >= 0x10000) return QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code));
+  // In whole font units, so that any sum of advances is exact whichever way
+  // it is added up.
+  const auto inFontUnits = [](qreal width) { return qRound64(width * kFontUnits) / kFontUnits; };
+  if (code >= 0x10000) return inFontUnits(QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code)));
   qreal& advance = advances_[code];
   if (advance < 0) {
     const QFontMetricsF metrics(shownFont_);
-    advance = IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
-                              : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
+    advance = inFontUnits(IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
+                                          : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code))));
   }
   return advance;
 }
 
 qreal GbkMemo::AdvanceAt(const ShownChar& shown, qreal x) const {
   if (shown.kind != ShownChar::Kind::kTab) return Advance(shown.code);
-  // Sums of advances are inexact: an x a hair short of a stop is at it.
-  constexpr qreal kSlack = 1e-6;
-  return (std::floor(x / tabStop_ + kSlack) + 1) * tabStop_ - x;
+  return (std::floor(x / tabStop_) + 1) * tabStop_ - x;
 }
 
-qreal GbkMemo::AdvanceOfBytes(std::size_t pos, std::size_t index) const {
-  qreal& advance = byteAdvances_[index];
-  advance = Advance(document_.CharAt(pos).code);
+std::int32_t GbkMemo::MeasureAdvance(std::size_t pos, std::size_t index) const {
+  std::int32_t& advance = byteAdvances_[index];
+  advance = static_cast<std::int32_t>(qRound64(Advance(document_.CharAt(pos).code) * kFontUnits));
   return advance;
 }
 
 qreal GbkMemo::WidthOf(std::size_t rowStart, std::size_t to) const {
   const std::string& text = document_.Text();
   const bool typedForeign = document_.FirstForeign().has_value();
-  const qreal* cached = byteAdvances_.data();
-  qreal x = 0;
+  const std::int32_t* cached = byteAdvances_.data();
+  std::int64_t width = 0;  // in font units: exact, and quick to add up
   for (std::size_t p = rowStart; p < to;) {
     const auto byte = static_cast<unsigned char>(text[p]);
     if (byte == '\t' || (byte == '?' && typedForeign)) {
       const ShownChar shown = document_.CharAt(p);
-      x += AdvanceAt(shown, x);
+      width += qRound64(AdvanceAt(shown, qreal(width) / kFontUnits) * kFontUnits);
       p += shown.length;
       continue;
     }
     const bool pair = IsGbkLeadByte(byte) && p + 1 < text.size();
-    const std::size_t index = pair ? 256 + (byte - 0x81) * 256 + static_cast<unsigned char>(text[p + 1]) : byte;
-    const qreal advance = cached[index];
-    x += advance >= 0 ? advance : AdvanceOfBytes(p, index);
+    const std::size_t index =
+        pair ? kByteSlots + (byte - 0x81) * 256 + static_cast<unsigned char>(text[p + 1]) : byte;
+    const std::int32_t advance = cached[index];
+    width += advance >= 0 ? advance : MeasureAdvance(p, index);
     p += pair ? 2 : 1;
   }
-  return x;
+  return qreal(width) / kFontUnits;
 }
 
 qreal GbkMemo::XOf(std::size_t pos) const { return WidthOf(document_.RowAt(document_.RowOf(pos)).start, pos); }

@@ -9,6 +9,7 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,7 +91,7 @@ class GbkMemo : public QAbstractScrollArea {
   void FindAgain();
   void AskLine();
   void AfterDialog();
-  // After [from, to) was replaced by new bytes ending at `end`.
+  // After bytes from `from` were replaced by new ones ending at `end`.
   void AfterEdit(std::size_t from, std::size_t end);
   void ApplyFont();
   void MeasureRows(std::size_t firstRow, std::size_t lastRow);
@@ -104,7 +105,7 @@ class GbkMemo : public QAbstractScrollArea {
   qreal AdvanceAt(const ShownChar& shown, qreal x) const;
   // Measures the character at `pos`, whose advance does not depend on where
   // it is drawn (no tab, no typed character), into byteAdvances_[index].
-  qreal AdvanceOfBytes(std::size_t pos, std::size_t index) const;
+  std::int32_t MeasureAdvance(std::size_t pos, std::size_t index) const;
   // The width of [rowStart, to) of one row.
   qreal WidthOf(std::size_t rowStart, std::size_t to) const;
   qreal XOf(std::size_t pos) const;
@@ -138,11 +139,12 @@ class GbkMemo : public QAbstractScrollArea {
   int gutter_ = 0;           // left margin, marks rows that continue a line
   qreal averageWidth_ = 1;   // a selected line break's width, and a sideways scroll step
   qreal tabStop_ = 1;
-  qreal widestRow_ = 0;      // of the rows shown since the text was set
+  qreal widestRow_ = 0;      // of the rows measured since the text was set
   mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
-  // Per single byte, then per lead and trail byte pair; negative: not
-  // measured yet. Measuring a whole text goes by bytes, not by characters.
-  mutable std::vector<qreal> byteAdvances_;
+  // In font units, per single byte, then per lead and trail byte pair;
+  // negative: not measured yet. Measuring a whole text goes by bytes, not by
+  // characters.
+  mutable std::vector<std::int32_t> byteAdvances_;
 };
 
 }  // namespace tessarine

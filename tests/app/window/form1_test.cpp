@@ -536,7 +536,8 @@ void Form1Test::saveOfUnencodableTextIsReported() {
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.contains(QStringLiteral("U+1F600")) && seen[0].text.contains(QStringLiteral("line 3, column 2")),
+  QVERIFY2(seen[0].text.contains(QStringLiteral("U+1F600")) &&
+               seen[0].text.contains(QStringLiteral("line 3, column 2")),
            qPrintable(seen[0].text));
   QVERIFY(seen[0].text.endsWith(u'.'));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
@@ -680,7 +681,8 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
   // Saved over, the file saved last is replaced only when the question
   // before it is answered Yes.
   const std::vector<SeenBox> seen = Save(Local(saved));
-  const QStringList kinds = saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
+  const QStringList kinds =
+      saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
   QCOMPARE(Kinds(seen), kinds);
   QCOMPARE(seen.back().text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
                                  Local(saved) + u'\n' + reason);
@@ -786,9 +788,12 @@ void Form1Test::openDialogStartsInTheFolderUsedLastAfterARestart() {
   QVERIFY(Suggested("OPenFile", "OpenDialog1").constLast() != folder);
   QVERIFY(Open({Local(file)}).empty());
 
+  // A restart: a new window, and Qt's file dialogs, which remember the
+  // folder they showed last while the program runs, made to forget it.
   form_ = std::make_unique<TForm1>();
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QFileDialog().setDirectory(Local(dir_->Path("")));
   QCOMPARE(Suggested("OPenFile", "OpenDialog1").constLast(), folder);
   QVERIFY(QFile::exists(SettingsFile()));
 }
