@@ -67,8 +67,9 @@ class ConfirmingFileDialog final : public QFileDialog {
   bool MayReplace(const QString& file) {
     const QString question =
         QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
-    return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    const auto answer =
+        QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
   }
 
   QString fallbackSuffix_;
@@ -136,7 +137,7 @@ void DeclarationDialog::Execute() {
   dialog.selectNameFilter(confirmedFilter_);
   if (!confirmedFile_.isEmpty()) {
     dialog.selectFile(confirmedFile_);
-  } else if (!presetFolder_.isEmpty()) {
+  } else if (!presetFolder_.isEmpty() && QFileInfo(presetFolder_).isDir()) {  // it may have gone since
     dialog.setDirectory(presetFolder_);
   }
   KeepPresetNameSelected(dialog);

@@ -39,7 +39,7 @@ class DeclarationDialog : public QObject {
   // has the focus again afterwards.
   void Execute();
   void PresetFile(const QString& file);
-  // Where the dialog starts while it has no file to suggest.
+  // Where the dialog starts while it has no file to suggest, if it is there.
   void PresetFolder(const QString& folder);
 
  signals:

@@ -1,6 +1,7 @@
 // The multi-line editor for declaration text. It holds GBK bytes and gives
 // back exactly the bytes it was given, whatever they are, until the user
-// edits them; long lines stay fast to show and edit.
+// edits them, and copies and pastes bytes as they are; long lines stay fast
+// to show and edit. Ctrl+F and F3 find, Ctrl+G goes to a line.
 #pragma once
 
 #include "app/editor/gbk_document.h"
@@ -23,7 +24,7 @@ namespace tessarine {
 class UnencodableText : public std::runtime_error {
  public:
   UnencodableText(const std::string& what, GbkDocument::Place place) : std::runtime_error(what), place(place) {}
-  GbkDocument::Place place;
+  GbkDocument::Place place;  // the character's, as what() names it
 };
 
 class GbkMemo : public QAbstractScrollArea {
