@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <memory>
 
 namespace tessarine {
@@ -29,7 +30,7 @@ QStringList Patterns(const QString& masks) {
 
 // Qt's file dialog, handing the confirmed files over before it closes. A
 // save dialog gives a name typed without a suffix the suffix of the selected
-// filter, `fallbackSuffix` for all files.
+// filter, `fallbackSuffix` for all files, and asks before replacing a file.
 class ConfirmingFileDialog final : public QFileDialog {
  public:
   ConfirmingFileDialog(QWidget* parent, const QString& caption, AcceptMode mode,
@@ -41,7 +42,6 @@ class ConfirmingFileDialog final : public QFileDialog {
     setDefaultSuffix(fallbackSuffix);
     if (mode == AcceptSave) {
       setFileMode(AnyFile);
-      setOption(DontConfirmOverwrite);
     } else {
       setFileMode(ExistingFiles);
     }
@@ -55,6 +55,7 @@ class ConfirmingFileDialog final : public QFileDialog {
       QFileDialog::accept();
       return;
     }
+    if (acceptMode() == AcceptSave && QFileInfo::exists(files.constFirst()) && !MayReplace(files.constFirst())) return;
     confirm_(files);
     // QFileDialog::accept would check the files again and could keep the
     // dialog open over a file that vanished; the work has been done already.
@@ -62,6 +63,15 @@ class ConfirmingFileDialog final : public QFileDialog {
   }
 
  private:
+  // Qt's own question, which QFileDialog::accept would ask; No is the default.
+  bool MayReplace(const QString& file) {
+    const QString question =
+        QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName());
+    const auto answer =
+        QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+  }
+
   QString fallbackSuffix_;
   std::function<void(const QStringList&)> confirm_;
 };
@@ -119,11 +129,17 @@ DeclarationDialog::DeclarationDialog(QWidget* owner, const QString& name, const 
 void DeclarationDialog::Execute() {
   ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_, [this, &dialog](const QStringList& files) {
     confirmedFilter_ = dialog.selectedNameFilter();
-    if (canClose_(files)) confirmedFile_ = files.constFirst();
+    if (!canClose_(files)) return;
+    confirmedFile_ = files.constFirst();
+    emit FilesTaken(files);
   });
   dialog.setObjectName(objectName());
   dialog.selectNameFilter(confirmedFilter_);
-  if (!confirmedFile_.isEmpty()) dialog.selectFile(confirmedFile_);
+  if (!confirmedFile_.isEmpty()) {
+    dialog.selectFile(confirmedFile_);
+  } else if (!presetFolder_.isEmpty() && QFileInfo(presetFolder_).isDir()) {  // it may have gone since
+    dialog.setDirectory(presetFolder_);
+  }
   KeepPresetNameSelected(dialog);
 
   dialog.exec();
@@ -132,5 +148,7 @@ void DeclarationDialog::Execute() {
 }
 
 void DeclarationDialog::PresetFile(const QString& file) { confirmedFile_ = file; }
+
+void DeclarationDialog::PresetFolder(const QString& folder) { presetFolder_ = folder; }
 
 }  // namespace tessarine

@@ -30,7 +30,7 @@ class DeclarationDialog : public QObject {
   using CanClose = std::function<bool(const QStringList& files)>;
 
   // An open dialog takes several existing files; a save dialog one file,
-  // replaced without a question, with a suffix that follows the filter.
+  // with a suffix that follows the filter, and asks before replacing it.
   DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
                     QFileDialog::AcceptMode mode, const QString& defaultSuffix, CanClose canClose);
 
@@ -39,6 +39,12 @@ class DeclarationDialog : public QObject {
   // has the focus again afterwards.
   void Execute();
   void PresetFile(const QString& file);
+  // Where the dialog starts while it has no file to suggest, if it is there.
+  void PresetFolder(const QString& folder);
+
+ signals:
+  // The files were confirmed and taken.
+  void FilesTaken(const QStringList& files);
 
  private:
   QWidget* owner_;
@@ -48,6 +54,7 @@ class DeclarationDialog : public QObject {
   CanClose canClose_;
   QString confirmedFilter_;
   QString confirmedFile_;
+  QString presetFolder_;
 };
 
 }  // namespace tessarine

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
+#include "app/save_suggestion.h"
+#include "app/window_settings.h"
+#include "crc/companion.h"
 #include "crc/save.h"
 #include "merge/local_path.h"
 #include "merge/merge_job.h"
@@ -36,11 +40,30 @@ constexpr const char* kUsage[] = {
     "",
 };
 
-// The editor's text for the logic: Memo1's bytes.
+// The designed places, at the designed size of the client area.
+constexpr QSize kDesignedSize(536, 348);
+constexpr QRect kMemoPlace(8, 0, 521, 289);
+constexpr QRect kBevelPlace(8, 296, 520, 44);
+constexpr QRect kOpenPlace(49, 308, 84, 25);
+constexpr QRect kSavePlace(234, 308, 84, 25);
+constexpr QRect kClosePlace(400, 308, 84, 25);
+
+// The editor's text for the logic: Memo1's bytes. Where they cannot be had,
+// the caret waits at the character that the error names.
 class MemoEditor final : public EditorText {
  public:
   explicit MemoEditor(GbkMemo& memo) : memo_(memo) {}
-  std::string_view GetText() const override { return memo_.Bytes(); }
+  std::string_view GetText() const override {
+    try {
+      return memo_.Bytes();
+    } catch (const ReasonError& error) {
+      if (const auto* unencodable = std::get_if<UnencodableCharacter>(&error.GetReason())) {
+        memo_.GoTo({static_cast<std::size_t>(unencodable->line), static_cast<std::size_t>(unencodable->column)});
+        memo_.setFocus();
+      }
+      throw;
+    }
+  }
   void SetText(std::string_view text) override { memo_.SetBytes(text); }
   void Clear() override { memo_.ClearBytes(); }
   void AddLine(std::string_view line) override {
@@ -116,10 +139,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tessarine"));
   setWindowIcon(QIcon(QStringLiteral(":/tessarine.png")));
-  setGeometry(192, 107, 536, 348);
-  // The controls keep their designed places, so a smaller window would cut
-  // them off.
-  setMinimumSize(size());
+  setGeometry(QRect(QPoint(192, 107), kDesignedSize));
+  // Below the designed size the controls would not fit.
+  setMinimumSize(kDesignedSize);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   setFont(FormFont());
@@ -127,7 +149,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   Memo1 = new GbkMemo(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setGeometry(8, 0, 521, 289);
+  Memo1->setGeometry(kMemoPlace);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->SetBytes(UsageText());
@@ -135,11 +157,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Bevel1->setGeometry(8, 296, 520, 44);
+  Bevel1->setGeometry(kBevelPlace);
 
-  OPenFile = MakeButton(this, "OPenFile", "选择XML文件", {49, 308, 84, 25});
-  SaveFile = MakeButton(this, "SaveFile", "保存XML文件", {234, 308, 84, 25});
-  Close = MakeButton(this, "Close", "关闭", {400, 308, 84, 25});
+  OPenFile = MakeButton(this, "OPenFile", "选择XML文件", kOpenPlace);
+  SaveFile = MakeButton(this, "SaveFile", "保存XML文件", kSavePlace);
+  Close = MakeButton(this, "Close", "关闭", kClosePlace);
   Close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   changCRC = MakeButton(this, "changCRC", "修改CRC文件", {240, 212, 75, 25});
   changCRC->setVisible(false);
@@ -156,6 +178,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SaveDialog1 = new DeclarationDialog(
       this, QStringLiteral("SaveDialog1"), QString::fromUtf8("保存文件"), QFileDialog::AcceptSave,
       QStringLiteral("TXT"), [this](const QStringList& files) { return SaveDialog1CanClose(files); });
+  OpenDialog1->PresetFolder(StoredOpenFolder());
+  connect(OpenDialog1, &DeclarationDialog::FilesTaken, this,
+          [](const QStringList& files) { StoreOpenFolder(QFileInfo(files.constFirst()).absolutePath()); });
 
   connect(OPenFile, &QPushButton::clicked, this, &TForm1::OPenFileClick);
   connect(SaveFile, &QPushButton::clicked, this, &TForm1::SaveFileClick);
@@ -187,18 +212,28 @@ bool TForm1::OpenDialog1CanClose(const QStringList& files) {
 }
 
 void TForm1::SaveFileClick() {
-  SaveDialog1->PresetFile(QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath())));
+  SaveDialog1->PresetFile(SaveSuggestion());
   SaveDialog1->Execute();
+}
+
+QString TForm1::SaveSuggestion() const {
+  const QString current = QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath()));
+  if (saved_ || current.isEmpty()) return current;
+  try {
+    return FirstSaveSuggestion(current, Memo1->Bytes());
+  } catch (const ReasonError&) {
+    return current;  // the save will say what is wrong
+  }
 }
 
 bool TForm1::SaveDialog1CanClose(const QStringList& files) {
   bool saved = false;
   ReportingErrors([&] {
     savePath_ = LocalPath(files.constFirst());
-    saved_ = false;
+    saveDone_ = false;
     // The companion step writes the declaration and its companion together.
     changCRC->click();
-    saved = saved_;
+    saved = saveDone_;
   });
   return saved;
 }
@@ -211,8 +246,26 @@ void TForm1::changCRCClick() {
     if (!SaveDeclaration(savePath_, *editor_, *messages_)) return;
     job_->ShowsCompanion(editor_->GetText());
     job_->SetCurrentPath(savePath_);
-    saved_ = true;
+    saveDone_ = saved_ = true;
   });
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The editor takes the room the window gains over its design. The frame
+  // stays below it, as wide; the buttons in it keep their size and their
+  // share of its width.
+  const QSize gained = size() - kDesignedSize;
+  Memo1->setGeometry(kMemoPlace.adjusted(0, 0, gained.width(), gained.height()));
+  Bevel1->setGeometry(kBevelPlace.translated(0, gained.height()).adjusted(0, 0, gained.width(), 0));
+  const auto place = [&](QPushButton* button, const QRect& designed) {
+    const int designedMiddle = designed.left() + designed.width() / 2 - kBevelPlace.left();
+    const int middle = Bevel1->x() + designedMiddle * Bevel1->width() / kBevelPlace.width();
+    button->move(middle - designed.width() / 2, designed.top() + gained.height());
+  };
+  place(OPenFile, kOpenPlace);
+  place(SaveFile, kSavePlace);
+  place(Close, kClosePlace);
 }
 
 void TForm1::changeEvent(QEvent* event) {

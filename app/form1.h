@@ -32,6 +32,7 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -45,6 +46,10 @@ class TForm1 : public QWidget {
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
+  // The file the save dialog suggests: before the first save, the name the
+  // companion will record, beside the file opened first; after it, the file
+  // saved last.
+  QString SaveSuggestion() const;
 
   GbkMemo* Memo1;
   QFrame* Bevel1;
@@ -61,7 +66,8 @@ class TForm1 : public QWidget {
   // The path the save dialog was confirmed with, and whether the save to it
   // succeeded.
   std::string savePath_;
-  bool saved_ = false;
+  bool saveDone_ = false;
+  bool saved_ = false;  // a save has written a declaration
 };
 
 }  // namespace tessarine

@@ -1,5 +1,6 @@
 #include "app/editor/gbk_document.h"
 
+#include <QChar>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -77,10 +78,14 @@ class RowCutter {
   LineBreakScanner breaks_{text_.substr(0, end_)};
 };
 
-std::size_t WidestOf(std::vector<Row>::const_iterator first, std::vector<Row>::const_iterator last) {
-  std::size_t widest = 0;
-  for (; first != last; ++first) widest = std::max<std::size_t>(widest, first->length);
-  return widest;
+// What a double-click takes together: a run of one class, or for kNone one
+// character alone.
+enum class WordClass { kNone, kLettersAndDigits, kChinese };
+
+WordClass ClassOf(const ShownChar& shown) {
+  if (shown.kind != ShownChar::Kind::kText) return WordClass::kNone;
+  if (QChar::script(shown.code) == QChar::Script_Han) return WordClass::kChinese;
+  return QChar::isLetterOrNumber(shown.code) ? WordClass::kLettersAndDigits : WordClass::kNone;
 }
 
 }  // namespace
@@ -99,7 +104,6 @@ void GbkDocument::SetBytes(std::string_view bytes) {
   rows_.clear();
   RowCutter(text_, text_.size(), false, rows_).Cut(0);
   rows_.reserve(rows_.size() + rows_.size() / 16 + kRoomToType);
-  widestRow_ = WidestOf(rows_.begin(), rows_.end());
 }
 
 void GbkDocument::Replace(std::size_t from, std::size_t to, std::string_view bytes) {
@@ -141,7 +145,6 @@ void GbkDocument::Recut(std::size_t firstRow, std::size_t lastRow) {
   const std::size_t end = rowKeptAfter ? rows_[lastRow + 1].start : text_.size();
   std::vector<Row> cut;
   RowCutter(text_, end, rowKeptAfter, cut).Cut(rows_[firstRow].start);
-  widestRow_ = std::max(widestRow_, WidestOf(cut.begin(), cut.end()));
 
   const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(firstRow);
   const std::size_t replaced = lastRow - firstRow + 1;
@@ -257,6 +260,55 @@ std::size_t GbkDocument::LineEnd(std::size_t pos) const {
   return rows_[row].start + rows_[row].length;
 }
 
+GbkDocument::Span GbkDocument::WordAround(std::size_t pos) const {
+  const Row& r = rows_[RowOf(pos)];
+  const std::size_t end = r.start + r.length;
+  if (pos >= end) return {pos, pos};
+  // One forward walk from the row start, since characters cannot be told
+  // apart walking back.
+  std::size_t runStart = r.start;
+  WordClass runClass = WordClass::kNone;
+  bool holdsPos = false;
+  for (std::size_t at = r.start; at < end;) {
+    const ShownChar shown = CharAt(at);
+    const WordClass cls = ClassOf(shown);
+    if (cls != runClass || cls == WordClass::kNone) {
+      if (holdsPos) return {runStart, at};
+      runStart = at;
+      runClass = cls;
+    }
+    at += shown.length;
+    holdsPos = at > pos;
+  }
+  return {runStart, end};
+}
+
+GbkDocument::Span GbkDocument::LineAround(std::size_t pos) const {
+  return {LineStart(pos), Next(LineEnd(pos))};
+}
+
+bool GbkDocument::IsBoundary(std::size_t pos) const {
+  // A row starts at a boundary, and so does the byte after any byte that
+  // leads no pair: the lead-valued bytes after it pair up.
+  const std::size_t rowStart = rows_[RowOf(pos)].start;
+  std::size_t run = 0;
+  while (pos - run > rowStart && IsGbkLeadByte(static_cast<unsigned char>(text_[pos - run - 1]))) ++run;
+  return run % 2 == 0;
+}
+
+std::optional<std::size_t> GbkDocument::Find(const EncodedText& needle, std::size_t from) const {
+  if (needle.bytes.empty()) return std::nullopt;
+  const auto sameForeign = [&needle](const EncodedText& found) {
+    return std::equal(found.foreign.begin(), found.foreign.end(), needle.foreign.begin(), needle.foreign.end(),
+                      [](const ForeignChar& a, const ForeignChar& b) { return a.pos == b.pos && a.code == b.code; });
+  };
+  for (std::size_t at = text_.find(needle.bytes, from); at != std::string::npos;
+       at = text_.find(needle.bytes, at + 1)) {
+    if (IsBoundary(at) && sameForeign(Slice(at, at + needle.bytes.size()))) return at;
+  }
+  return std::nullopt;
+}
+
 std::optional<ForeignChar> GbkDocument::FirstForeign() const {
   if (foreign_.empty()) return std::nullopt;
   return foreign_.front();
@@ -269,6 +321,25 @@ GbkDocument::Place GbkDocument::PlaceOf(std::size_t pos) const {
   std::size_t column = 1;
   for (std::size_t p = LineStart(pos); p < pos; p += GbkCharLength(text_, p)) ++column;
   return {static_cast<std::size_t>(lineStarts) + 1, column};
+}
+
+std::size_t GbkDocument::LineCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.continuation; }));
+}
+
+std::size_t GbkDocument::PosOf(Place place) const {
+  std::size_t lineStart = 0;
+  std::size_t line = 0;
+  for (const Row& r : rows_) {
+    if (r.continuation) continue;
+    lineStart = r.start;
+    if (++line >= place.line) break;
+  }
+  const std::size_t end = LineEnd(lineStart);
+  std::size_t pos = lineStart;
+  for (std::size_t column = 1; column < place.column && pos < end; ++column) pos += GbkCharLength(text_, pos);
+  return pos;
 }
 
 EncodedText GbkDocument::Slice(std::size_t from, std::size_t to) const {

@@ -46,13 +46,15 @@ class GbkDocument {
     std::size_t column;
   };
   Place PlaceOf(std::size_t pos) const;
+  // The caret position at `place`: a line past the last is the last, a
+  // column past a line's end is that end.
+  std::size_t PosOf(Place place) const;
+  std::size_t LineCount() const;
 
   std::size_t RowCount() const { return rows_.size(); }
   const Row& RowAt(std::size_t row) const { return rows_[row]; }
   // The row a caret at `pos` is shown in.
   std::size_t RowOf(std::size_t pos) const;
-  // Bytes of the longest row ever held since SetBytes.
-  std::size_t WidestRowBytes() const { return widestRow_; }
   // The last caret position of `row`: a row that a piece follows ends
   // before its last byte boundary, which belongs to the next row.
   std::size_t RowEnd(std::size_t row) const;
@@ -74,6 +76,22 @@ class GbkDocument {
   std::size_t LineStart(std::size_t pos) const;
   std::size_t LineEnd(std::size_t pos) const;
 
+  // Bytes [from, to).
+  struct Span {
+    std::size_t from;
+    std::size_t to;
+  };
+  // What a double-click on the character at `pos` selects, within its row:
+  // the run of letters and digits, or of Chinese characters, it belongs to;
+  // any other character alone; nothing at the row's end.
+  Span WordAround(std::size_t pos) const;
+  // The line holding `pos` with the line break after it.
+  Span LineAround(std::size_t pos) const;
+  // The first occurrence of `needle` at or after `from` that starts at a
+  // character boundary and holds the same typed characters GBK cannot
+  // encode, if any.
+  std::optional<std::size_t> Find(const EncodedText& needle, std::size_t from) const;
+
   // [from, to) as bytes with the typed characters GBK cannot encode.
   EncodedText Slice(std::size_t from, std::size_t to) const;
 
@@ -82,6 +100,7 @@ class GbkDocument {
 
  private:
   std::size_t LastBoundaryBefore(std::size_t row, std::size_t pos) const;
+  bool IsBoundary(std::size_t pos) const;
   std::optional<char32_t> ForeignAt(std::size_t pos) const;
   // Whether the character at `pos` (< the text's size) belongs to a word.
   bool InWord(std::size_t pos) const;
@@ -90,7 +109,6 @@ class GbkDocument {
   std::string text_;
   std::vector<Row> rows_;
   std::vector<ForeignChar> foreign_;  // sorted by position
-  std::size_t widestRow_ = 0;
 };
 
 }  // namespace tessarine

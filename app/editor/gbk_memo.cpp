@@ -4,17 +4,23 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QtMath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include "merge/reason.h"
+#include "app/editor/gbk_clipboard.h"
 
 namespace tessarine {
 namespace {
@@ -24,6 +30,11 @@ const QColor kMarkerColor(0xB0, 0x30, 0x30);     // control bytes and bytes with
 constexpr int kCaretWidth = 2;
 constexpr qreal kLabelPadding = 4;  // around the hex label of a control byte
 constexpr int kScrollAhead = 24;     // pixels shown beyond the caret when scrolling sideways
+constexpr int kTabStopChars = 8;     // average characters between tab stops
+// Fonts measure in 64ths of a pixel.
+constexpr qreal kFontUnits = 64;
+constexpr std::size_t kByteSlots = 256;
+constexpr std::size_t kPairSlots = (0xFE - 0x81 + 1) * 256;  // lead byte by trail byte
 
 enum class Action {
   kNextChar,
@@ -47,6 +58,9 @@ enum class Action {
   kNewLine,
   kUndo,
   kRedo,
+  kFind,
+  kFindNext,
+  kGoToLine,
 };
 
 struct KeyBinding {
@@ -89,6 +103,22 @@ constexpr KeyBinding kBindings[] = {
     {QKeySequence::Redo, Action::kRedo, false},
 };
 
+// Keys bound whatever the platform's conventions say: Ctrl+Y redoes as on
+// the platform the window was designed for, and there Ctrl+G goes to a line
+// (Linux's conventions would make it find the next).
+struct Shortcut {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  Action action;
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {Qt::Key_Y, Qt::ControlModifier, Action::kRedo},
+    {Qt::Key_F, Qt::ControlModifier, Action::kFind},
+    {Qt::Key_F3, Qt::NoModifier, Action::kFindNext},
+    {Qt::Key_G, Qt::ControlModifier, Action::kGoToLine},
+};
+
 bool IsVertical(Action action) {
   return action == Action::kNextLine || action == Action::kPreviousLine || action == Action::kNextPage ||
          action == Action::kPreviousPage;
@@ -121,6 +151,10 @@ struct GbkMemo::KeyAction {
   bool select;
 
   static std::optional<KeyAction> For(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    for (const Shortcut& shortcut : kShortcuts) {
+      if (event->key() == shortcut.key && modifiers == shortcut.modifiers) return KeyAction{shortcut.action, false};
+    }
     for (const KeyBinding& binding : kBindings) {
       if (event->matches(binding.key)) return KeyAction{binding.action, binding.select};
     }
@@ -139,7 +173,8 @@ struct GbkMemo::KeyAction {
   }
 };
 
-GbkMemo::GbkMemo(QWidget* parent) : QAbstractScrollArea(parent), advances_(0x10000, -1) {
+GbkMemo::GbkMemo(QWidget* parent)
+    : QAbstractScrollArea(parent), advances_(0x10000, -1), byteAdvances_(kByteSlots + kPairSlots, -1) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -157,6 +192,8 @@ void GbkMemo::SetBytes(std::string_view bytes) {
   redo_.clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
+  widestRow_ = 0;
+  MeasureRows(0, document_.RowCount() - 1);
   UpdateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -169,6 +206,7 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
   // A lone lead byte at the old end takes the first appended byte with it.
   caret_ = document_.Snap(caret_);
   anchor_ = document_.Snap(anchor_);
+  MeasureRows(document_.RowOf(document_.Snap(end)), document_.RowCount() - 1);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -182,6 +220,18 @@ const std::string& GbkMemo::Bytes() const {
                                            static_cast<std::uint64_t>(place.column)});
   }
   return document_.Text();
+}
+
+void GbkMemo::GoTo(GbkDocument::Place place) { SetCaret(document_.PosOf(place), false); }
+
+bool GbkMemo::FindNext(const QString& text) {
+  const EncodedText needle = EncodeGbk(text);
+  std::optional<std::size_t> at = document_.Find(needle, std::max(caret_, anchor_));
+  if (!at) at = document_.Find(needle, 0);
+  if (!at) return false;
+  anchor_ = *at;
+  SetCaret(*at + needle.bytes.size(), true);
+  return true;
 }
 
 bool GbkMemo::event(QEvent* event) {
@@ -223,7 +273,7 @@ void GbkMemo::Perform(const KeyAction& action) {
       RemoveSelectionOr(caret_, caret_);
       return;
     case Action::kPaste:
-      Insert(EncodeGbk(QGuiApplication::clipboard()->text()), false);
+      if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) Insert(PastedText(*data), false);
       return;
     case Action::kBackspace:
       RemoveSelectionOr(document_.Previous(caret_), caret_);
@@ -244,6 +294,15 @@ void GbkMemo::Perform(const KeyAction& action) {
       from.pop_back();
       return;
     }
+    case Action::kFind:
+      AskAndFind();
+      return;
+    case Action::kFindNext:
+      FindAgain();
+      return;
+    case Action::kGoToLine:
+      AskLine();
+      return;
     default: {
       const qreal keptX = IsVertical(action.action) ? preferredX_ : -1;
       SetCaret(Destination(action), action.select);
@@ -317,7 +376,7 @@ void GbkMemo::Change(std::size_t from, std::size_t to, const EncodedText& text, 
   redo_.clear();
   document_.Replace(from, to, text);
   caret_ = anchor_ = document_.Snap(from + text.bytes.size());
-  AfterEdit();
+  AfterEdit(from, from + text.bytes.size());
   typing_ = typed;
 }
 
@@ -326,12 +385,16 @@ void GbkMemo::Apply(const Edit& edit, bool undo) {
   const EncodedText& back = undo ? edit.removed : edit.inserted;
   document_.Replace(edit.from, edit.from + gone.bytes.size(), back);
   caret_ = anchor_ = document_.Snap(edit.from + back.bytes.size());
-  AfterEdit();
+  AfterEdit(edit.from, edit.from + back.bytes.size());
 }
 
-void GbkMemo::AfterEdit() {
+void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
   typing_ = false;
   preferredX_ = -1;
+  // Only the rows holding the edit: the pieces after it in a long line
+  // shift by its bytes but keep about their widths, and the caret's row is
+  // measured whenever the caret is brought into view.
+  MeasureRows(document_.RowOf(document_.Snap(from)), document_.RowOf(document_.Snap(end)));
   UpdateScrollBars();
   EnsureCaretVisible();
   RestartBlink();
@@ -350,7 +413,47 @@ void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
 
 void GbkMemo::Copy() const {
   if (caret_ == anchor_) return;
-  QGuiApplication::clipboard()->setText(document_.TextOf(std::min(caret_, anchor_), std::max(caret_, anchor_)));
+  const std::size_t from = std::min(caret_, anchor_);
+  const std::size_t to = std::max(caret_, anchor_);
+  QGuiApplication::clipboard()->setMimeData(
+      ClipboardData(document_.Slice(from, to), document_.TextOf(from, to)).release());
+}
+
+void GbkMemo::AskAndFind() {
+  bool confirmed = false;
+  const QString text = QInputDialog::getText(this, QString::fromUtf8("查找"), QString::fromUtf8("查找内容："),
+                                             QLineEdit::Normal, searchText_, &confirmed);
+  AfterDialog();
+  if (!confirmed || text.isEmpty()) return;
+  searchText_ = text;
+  FindAgain();
+}
+
+void GbkMemo::FindAgain() {
+  if (searchText_.isEmpty()) {
+    AskAndFind();
+  } else if (!FindNext(searchText_)) {
+    const QString notFound = QString::fromUtf8("未找到“%1”。").arg(searchText_);
+    QMessageBox::information(this, QString::fromUtf8("查找"), notFound);
+    AfterDialog();
+  }
+}
+
+void GbkMemo::AskLine() {
+  const int lines = static_cast<int>(std::min<std::size_t>(document_.LineCount(), INT_MAX));
+  const int current = static_cast<int>(std::min<std::size_t>(document_.PlaceOf(caret_).line, INT_MAX));
+  bool confirmed = false;
+  const QString label = QString::fromUtf8("行号（1 - %1）：").arg(lines);
+  const int line =
+      QInputDialog::getInt(this, QString::fromUtf8("转到行"), label, current, 1, lines, 1, &confirmed);
+  AfterDialog();
+  if (confirmed) GoTo({static_cast<std::size_t>(line), 1});
+}
+
+void GbkMemo::AfterDialog() {
+  // The window manager may leave no window active once a dialog is gone.
+  window()->activateWindow();
+  setFocus();
 }
 
 void GbkMemo::inputMethodEvent(QInputMethodEvent* event) {
@@ -383,27 +486,78 @@ void GbkMemo::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  SetCaret(PosAt(event->position().toPoint()), event->modifiers().testFlag(Qt::ShiftModifier));
+  const QPoint point = event->position().toPoint();
+  const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  const bool tripleClick = doubleClickTime_ && event->timestamp() - *doubleClickTime_ < interval &&
+                           (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
+  doubleClickTime_.reset();
+  if (tripleClick) {
+    SelectUnit(ClickUnit::kLine, point);
+    return;
+  }
+  clickUnit_ = ClickUnit::kCharacter;
+  SetCaret(PosAt(point), event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void GbkMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    return;
+  }
+  doubleClickTime_ = event->timestamp();
+  doubleClickPoint_ = event->position().toPoint();
+  SelectUnit(ClickUnit::kWord, doubleClickPoint_);
 }
 
 void GbkMemo::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons().testFlag(Qt::LeftButton)) SetCaret(PosAt(event->position().toPoint()), true);
+  if (!event->buttons().testFlag(Qt::LeftButton)) return;
+  const QPoint point = event->position().toPoint();
+  if (clickUnit_ == ClickUnit::kCharacter) {
+    SetCaret(PosAt(point), true);
+    return;
+  }
+  // A drag after a double or triple click selects whole words or lines,
+  // keeping the one clicked.
+  const GbkDocument::Span reached = UnitAround(clickUnit_, point);
+  if (reached.from < clicked_.from) {
+    anchor_ = clicked_.to;
+    SetCaret(reached.from, true);
+  } else {
+    anchor_ = clicked_.from;
+    SetCaret(std::max(reached.to, clicked_.to), true);
+  }
+}
+
+GbkDocument::Span GbkMemo::UnitAround(ClickUnit unit, QPoint viewportPoint) const {
+  const std::size_t pos = PosAt(viewportPoint, 1);
+  return unit == ClickUnit::kLine ? document_.LineAround(pos) : document_.WordAround(pos);
+}
+
+void GbkMemo::SelectUnit(ClickUnit unit, QPoint viewportPoint) {
+  clickUnit_ = unit;
+  clicked_ = UnitAround(unit, viewportPoint);
+  anchor_ = clicked_.from;
+  SetCaret(clicked_.to, true);
 }
 
 void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const bool selected = caret_ != anchor_;
-  const auto add = [this, &menu](const QString& text, Action action, bool enabled) {
-    menu.addAction(text, this, [this, action] { Perform({action, false}); })->setEnabled(enabled);
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  const auto add = [this, &menu](const char* text, const QKeySequence& keys, Action action, bool enabled) {
+    QAction* item = menu.addAction(QString::fromUtf8(text), this, [this, action] { Perform({action, false}); });
+    item->setShortcut(keys);
+    item->setEnabled(enabled);
   };
-  add(tr("&Undo"), Action::kUndo, !undo_.empty());
-  add(tr("&Redo"), Action::kRedo, !redo_.empty());
+  add("撤销", QKeySequence::Undo, Action::kUndo, !undo_.empty());
+  add("重做", QKeySequence(Qt::CTRL | Qt::Key_Y), Action::kRedo, !redo_.empty());
   menu.addSeparator();
-  add(tr("Cu&t"), Action::kCut, selected);
-  add(tr("&Copy"), Action::kCopy, selected);
-  add(tr("&Paste"), Action::kPaste, !QGuiApplication::clipboard()->text().isEmpty());
+  add("剪切", QKeySequence::Cut, Action::kCut, selected);
+  add("复制", QKeySequence::Copy, Action::kCopy, selected);
+  add("粘贴", QKeySequence::Paste, Action::kPaste, clipboard != nullptr && HoldsPastableText(*clipboard));
+  add("删除", QKeySequence::Delete, Action::kDelete, selected);
   menu.addSeparator();
-  add(tr("Select &All"), Action::kSelectAll, true);
+  add("全选", QKeySequence::SelectAll, Action::kSelectAll, true);
   menu.exec(event->globalPos());
 }
 
@@ -449,13 +603,24 @@ void GbkMemo::ApplyFont() {
   // which is how positions are measured here.
   shownFont_.setKerning(false);
   std::fill(advances_.begin(), advances_.end(), -1);
+  std::fill(byteAdvances_.begin(), byteAdvances_.end(), -1);
   const QFontMetricsF metrics(shownFont_);
   lineHeight_ = std::max(1, qCeil(metrics.lineSpacing()));
   ascent_ = qCeil(metrics.ascent());
   gutter_ = qCeil(Advance(kContinuationMark)) + 2;
-  widthPerByte_ = std::max(metrics.averageCharWidth(), Advance(U'中') / 2);
+  averageWidth_ = std::max<qreal>(1, metrics.averageCharWidth());
+  tabStop_ = kTabStopChars * averageWidth_;
+  widestRow_ = 0;
+  MeasureRows(0, document_.RowCount() - 1);
   UpdateScrollBars();
   viewport()->update();
+}
+
+void GbkMemo::MeasureRows(std::size_t firstRow, std::size_t lastRow) {
+  for (std::size_t row = firstRow; row <= lastRow; ++row) {
+    const GbkDocument::Row& r = document_.RowAt(row);
+    widestRow_ = std::max(widestRow_, WidthOf(r.start, r.start + r.length));
+  }
 }
 
 void GbkMemo::resizeEvent(QResizeEvent* event) {
@@ -471,11 +636,13 @@ void GbkMemo::UpdateScrollBars() {
   verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::size_t>(rows > shown ? rows - shown : 0, INT_MAX)));
   verticalScrollBar()->setPageStep(static_cast<int>(shown));
   verticalScrollBar()->setSingleStep(1);
-  const qreal contentWidth = gutter_ + document_.WidestRowBytes() * widthPerByte_ + kScrollAhead;
+  // The widest row ends at the right edge, with room for the caret after it.
+  const qreal contentWidth = gutter_ + widestRow_ + kCaretWidth;
   const int width = viewport()->width();
-  horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::min<qreal>(contentWidth, INT_MAX)) - width));
+  const int contentEnd = static_cast<int>(std::min<qreal>(qCeil(contentWidth), INT_MAX));
+  horizontalScrollBar()->setRange(0, std::max(0, contentEnd - width));
   horizontalScrollBar()->setPageStep(width);
-  horizontalScrollBar()->setSingleStep(std::max(1, qRound(widthPerByte_ * 2)));
+  horizontalScrollBar()->setSingleStep(std::max(1, qRound(averageWidth_ * 2)));
 }
 
 void GbkMemo::EnsureCaretVisible() {
@@ -487,58 +654,89 @@ void GbkMemo::EnsureCaretVisible() {
   } else if (row >= first + shown) {
     verticalScrollBar()->setValue(static_cast<int>(row - shown + 1));
   }
+  const qreal caretX = XOf(caret_);
+  if (caretX > widestRow_) {
+    widestRow_ = caretX;
+    UpdateScrollBars();
+  }
   QScrollBar* bar = horizontalScrollBar();
-  const int x = qRound(XOf(caret_));
+  const int x = qRound(caretX);
   const int textWidth = viewport()->width() - gutter_;
   if (x < bar->value()) {
     bar->setValue(std::max(0, x - kScrollAhead));
   } else if (x + kCaretWidth > bar->value() + textWidth) {
-    const int wanted = x + kScrollAhead - textWidth;
-    // The range is estimated from byte counts; a wide row may need more.
-    if (wanted > bar->maximum()) bar->setMaximum(wanted);
-    bar->setValue(wanted);
+    bar->setValue(std::min(x + kScrollAhead - textWidth, bar->maximum()));
   }
 }
 
 qreal GbkMemo::Advance(char32_t code) const {
-  if (code >= 0x10000) return QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code));
+  // In whole font units, so that any sum of advances is exact whichever way
+  // it is added up.
+  const auto inFontUnits = [](qreal width) { return qRound64(width * kFontUnits) / kFontUnits; };
+  if (code >= 0x10000) return inFontUnits(QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code)));
   qreal& advance = advances_[code];
   if (advance < 0) {
     const QFontMetricsF metrics(shownFont_);
-    advance = IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
-                              : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
+    advance = inFontUnits(IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
+                                          : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code))));
   }
   return advance;
 }
 
-qreal GbkMemo::XOf(std::size_t pos) const {
-  qreal x = 0;
-  for (std::size_t p = document_.RowAt(document_.RowOf(pos)).start; p < pos;) {
-    const ShownChar shown = document_.CharAt(p);
-    x += Advance(shown.code);
-    p += shown.length;
-  }
-  return x;
+qreal GbkMemo::AdvanceAt(const ShownChar& shown, qreal x) const {
+  if (shown.kind != ShownChar::Kind::kTab) return Advance(shown.code);
+  return (std::floor(x / tabStop_) + 1) * tabStop_ - x;
 }
 
-std::size_t GbkMemo::PosAt(std::size_t row, qreal x) const {
+std::int32_t GbkMemo::MeasureAdvance(std::size_t pos, std::size_t index) const {
+  std::int32_t& advance = byteAdvances_[index];
+  advance = static_cast<std::int32_t>(qRound64(Advance(document_.CharAt(pos).code) * kFontUnits));
+  return advance;
+}
+
+qreal GbkMemo::WidthOf(std::size_t rowStart, std::size_t to) const {
+  const std::string& text = document_.Text();
+  const bool typedForeign = document_.FirstForeign().has_value();
+  const std::int32_t* cached = byteAdvances_.data();
+  std::int64_t width = 0;  // in font units: exact, and quick to add up
+  for (std::size_t p = rowStart; p < to;) {
+    const auto byte = static_cast<unsigned char>(text[p]);
+    if (byte == '\t' || (byte == '?' && typedForeign)) {
+      const ShownChar shown = document_.CharAt(p);
+      width += qRound64(AdvanceAt(shown, qreal(width) / kFontUnits) * kFontUnits);
+      p += shown.length;
+      continue;
+    }
+    const bool pair = IsGbkLeadByte(byte) && p + 1 < text.size();
+    const std::size_t index =
+        pair ? kByteSlots + (byte - 0x81) * 256 + static_cast<unsigned char>(text[p + 1]) : byte;
+    const std::int32_t advance = cached[index];
+    width += advance >= 0 ? advance : MeasureAdvance(p, index);
+    p += pair ? 2 : 1;
+  }
+  return qreal(width) / kFontUnits;
+}
+
+qreal GbkMemo::XOf(std::size_t pos) const { return WidthOf(document_.RowAt(document_.RowOf(pos)).start, pos); }
+
+std::size_t GbkMemo::PosAt(std::size_t row, qreal x, qreal split) const {
   const std::size_t end = document_.RowEnd(row);
   qreal left = 0;
   for (std::size_t pos = document_.RowAt(row).start; pos < end;) {
     const ShownChar shown = document_.CharAt(pos);
-    const qreal advance = Advance(shown.code);
-    if (x < left + advance / 2) return pos;
+    const qreal advance = AdvanceAt(shown, left);
+    if (x < left + advance * split) return pos;
     left += advance;
     pos += shown.length;
   }
   return end;
 }
 
-std::size_t GbkMemo::PosAt(QPoint viewportPoint) const {
+std::size_t GbkMemo::PosAt(QPoint viewportPoint, qreal split) const {
   const qint64 row = static_cast<qint64>(FirstShownRow()) + qFloor(qreal(viewportPoint.y()) / lineHeight_);
   const auto lastRow = static_cast<qint64>(document_.RowCount()) - 1;
   const qreal x = viewportPoint.x() - gutter_ + horizontalScrollBar()->value();
-  return PosAt(static_cast<std::size_t>(std::clamp<qint64>(row, 0, lastRow)), x);
+  return PosAt(static_cast<std::size_t>(std::clamp<qint64>(row, 0, lastRow)), x, split);
 }
 
 std::size_t GbkMemo::FirstShownRow() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
@@ -592,7 +790,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   const std::size_t end = r.start + r.length;
 
   // Characters alike in kind and selection are drawn as one run; a control
-  // byte is a run of its own.
+  // byte or a tab is a run of its own.
   using Kind = ShownChar::Kind;
   QString run;
   qreal runX = 0;
@@ -608,7 +806,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
     if (runKind == Kind::kControl) {
       painter.drawRect(area.adjusted(1, 1, -1, -1));
       painter.drawText(area, Qt::AlignCenter, run);
-    } else {
+    } else if (runKind != Kind::kTab) {
       painter.drawText(QPointF(area.left(), y + ascent_), run);
     }
     run.clear();
@@ -617,12 +815,11 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   std::size_t pos = r.start;
   for (; pos < end && x < right; ) {
     const ShownChar shown = document_.CharAt(pos);
-    const qreal advance = Advance(shown.code);
+    const qreal advance = AdvanceAt(shown, x);
     if (x + advance > -origin) {
       const bool selected = pos >= selectionFrom && pos < selectionTo;
-      if (!run.isEmpty() && (selected != runSelected || shown.kind != runKind || runKind == Kind::kControl)) {
-        flush(x);
-      }
+      const bool alone = runKind == Kind::kControl || runKind == Kind::kTab;
+      if (!run.isEmpty() && (selected != runSelected || shown.kind != runKind || alone)) flush(x);
       if (run.isEmpty()) {
         runX = x;
         runSelected = selected;
@@ -637,7 +834,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   // A selected line break shows as a little space after the row.
   const bool breakFollows = row + 1 < document_.RowCount() && !document_.RowAt(row + 1).continuation;
   if (pos == end && breakFollows && selectionFrom <= end && selectionTo > end) {
-    painter.fillRect(QRectF(origin + x, y, widthPerByte_, lineHeight_), palette().highlight());
+    painter.fillRect(QRectF(origin + x, y, averageWidth_, lineHeight_), palette().highlight());
   }
   painter.restore();
 }

@@ -1,6 +1,7 @@
 // The multi-line editor for declaration text. It holds GBK bytes and gives
 // back exactly the bytes it was given, whatever they are, until the user
-// edits them; long lines stay fast to show and edit.
+// edits them, and copies and pastes bytes as they are; long lines stay fast
+// to show and edit. Ctrl+F and F3 find, Ctrl+G goes to a line.
 #pragma once
 
 #include "app/editor/gbk_document.h"
@@ -9,6 +10,8 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,13 @@ class GbkMemo : public QAbstractScrollArea {
   // that GBK cannot encode.
   const std::string& Bytes() const;
 
+  // Puts the caret at `place` (1-based line, and column in characters), or
+  // as near as the text allows, and scrolls it into view.
+  void GoTo(GbkDocument::Place place);
+  // Selects the next occurrence of `text` after the caret or selection,
+  // from the start again past the end. Returns whether there is one.
+  bool FindNext(const QString& text);
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +52,7 @@ class GbkMemo : public QAbstractScrollArea {
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -64,18 +75,37 @@ class GbkMemo : public QAbstractScrollArea {
   void Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed);
   void Apply(const Edit& edit, bool undo);
   void SetCaret(std::size_t pos, bool keepAnchor);
+  // What a double or triple click selects, and a drag after it extends.
+  enum class ClickUnit { kCharacter, kWord, kLine };
+  GbkDocument::Span UnitAround(ClickUnit unit, QPoint viewportPoint) const;
+  void SelectUnit(ClickUnit unit, QPoint viewportPoint);
   void Copy() const;
-  void AfterEdit();
+  void AskAndFind();
+  void FindAgain();
+  void AskLine();
+  void AfterDialog();
+  // After bytes from `from` were replaced by new ones ending at `end`.
+  void AfterEdit(std::size_t from, std::size_t end);
   void ApplyFont();
+  void MeasureRows(std::size_t firstRow, std::size_t lastRow);
   void UpdateScrollBars();
   void EnsureCaretVisible();
   void RestartBlink();
   void PaintRow(QPainter& painter, std::size_t row, int y) const;
 
   qreal Advance(char32_t code) const;
+  // The advance of `shown` drawn at `x` from its row's start.
+  qreal AdvanceAt(const ShownChar& shown, qreal x) const;
+  // Measures the character at `pos`, whose advance does not depend on where
+  // it is drawn (no tab, no typed character), into byteAdvances_[index].
+  std::int32_t MeasureAdvance(std::size_t pos, std::size_t index) const;
+  // The width of [rowStart, to) of one row.
+  qreal WidthOf(std::size_t rowStart, std::size_t to) const;
   qreal XOf(std::size_t pos) const;
-  std::size_t PosAt(std::size_t row, qreal x) const;
-  std::size_t PosAt(QPoint viewportPoint) const;
+  // The caret position in `row` nearest to `x`; with `split` 1, the start of
+  // the character under `x`.
+  std::size_t PosAt(std::size_t row, qreal x, qreal split = 0.5) const;
+  std::size_t PosAt(QPoint viewportPoint, qreal split = 0.5) const;
   std::size_t FirstShownRow() const;
   std::size_t ShownRowCount() const;
   QRect CaretRect() const;
@@ -90,13 +120,24 @@ class GbkMemo : public QAbstractScrollArea {
   QString preedit_;
   bool caretShown_ = true;
   QBasicTimer blink_;
+  ClickUnit clickUnit_ = ClickUnit::kCharacter;
+  GbkDocument::Span clicked_{0, 0};        // what the last double or triple click selected
+  std::optional<quint64> doubleClickTime_;  // while a third click makes a triple click
+  QPoint doubleClickPoint_;
+  QString searchText_;
 
   QFont shownFont_;
   int lineHeight_ = 1;
   int ascent_ = 0;
-  int gutter_ = 0;          // left margin, marks rows that continue a line
-  qreal widthPerByte_ = 1;  // for the horizontal scroll range
+  int gutter_ = 0;           // left margin, marks rows that continue a line
+  qreal averageWidth_ = 1;   // a selected line break's width, and a sideways scroll step
+  qreal tabStop_ = 1;
+  qreal widestRow_ = 0;      // of the rows measured since the text was set
   mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
+  // In font units, per single byte, then per lead and trail byte pair;
+  // negative: not measured yet. Measuring a whole text goes by bytes, not by
+  // characters.
+  mutable std::vector<std::int32_t> byteAdvances_;
 };
 
 }  // namespace tessarine

@@ -86,6 +86,7 @@ void AppendCode(EncodedText& out, char32_t code) {
 
 ShownChar ShowGbkChar(std::string_view text, std::size_t pos) {
   const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte == '\t') return {byte, 1, ShownChar::Kind::kTab};
   if (byte < 0x20 || byte == 0x7F) return {byte, 1, ShownChar::Kind::kControl};
   if (byte < 0x80) return {byte, 1, ShownChar::Kind::kText};
   const GbkTable& table = GbkTable::Instance();

@@ -26,7 +26,8 @@ inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
 struct ShownChar {
   enum class Kind {
     kText,
-    kControl,  // a control byte other than a line break; `code` is the byte
+    kTab,      // blank up to the next tab stop; `code` is the byte
+    kControl,  // a control byte other than a line break or a tab; `code` is the byte
     kInvalid,  // bytes GBK has no character for; `code` is U+FFFD
   };
   char32_t code;

@@ -42,3 +42,25 @@ three_declarations() {
   declaration b.xml 123456789012345 201901 2001
   declaration c.xml 123456789012345 201902 3001
 }
+
+# words_declaration NAME: a.xml's declaration after two lines to click in,
+# each starting with a word: letters and digits, then Chinese.
+words_declaration() {
+  declaration "$1" 123456789012345 201901 1001 1002
+  {
+    printf 'FPDM1001 x\r\n\xC3\xFB\xB3\xC6\xD6\xD0\xCE\xC4\xA3\xACz\r\n'
+    cat "$folder/$1"
+  } >"$scratch/words"
+  mv "$scratch/words" "$folder/$1"
+}
+
+# note_declaration NAME: a declaration with a line of bytes that are not GBK
+# (0x81 0x30, 0xFF) before a Chinese character, the seventh line.
+note_declaration() {
+  {
+    declaration_head 123456789012345 201901 1
+    printf '<NOTE>\x81\x30\xFF\xD6\xD0</NOTE>\r\n'
+    printf '<Record FPDM="1001" MC="\xC9\xCC\xC6\xB7"/>\r\n'
+    declaration_tail
+  } >"$folder/$1"
+}

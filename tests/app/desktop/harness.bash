@@ -6,7 +6,8 @@
 # Every wait polls with a deadline; one that runs out fails the scenario,
 # naming what it waited for and what was on the screen instead.
 #
-# Set by the caller: program, scenario, failures (a folder for the evidence).
+# Set by the caller: program, clipboard_program (prints the clipboard's
+# text), scenario, failures (a folder for the evidence).
 
 # Longest a single awaited state may take; generous, as the program may run
 # under the sanitizers on a busy machine.
@@ -155,14 +156,15 @@ start_program() {
   # the strict string check: it passes strndup a buffer with no NUL in it,
   # which strndup allows. The program's own strings are checked by the
   # other tests.
-  (cd "$folder" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" exec "$program") \
-    >>"$scratch/program.log" 2>&1 &
+  (cd "$folder" && with_x_keyboard_checks_eased exec "$program") >>"$scratch/program.log" 2>&1 &
   program_pid=$!
   main_window=""
   await "the main window to be shown" main_window_shown
   main_window=$found_window
   await_main_window "the start"
 }
+
+with_x_keyboard_checks_eased() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" "$@"; }
 
 main_window_shown() {
   program_ended && fail "the program ended before it showed its window"
@@ -264,6 +266,32 @@ window_size() {
 # Clicks at x, y of a window's client area.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 80 1; }
+
+# Double-clicks the main window's title bar, which openbox takes to maximise
+# the window, and waits until it is larger than designed.
+maximise_main_window() {
+  double_click "$main_window" 200 -9
+  await "the main window to be maximised" main_window_grown
+  await_main_window "the main window was maximised"
+}
+
+main_window_grown() {
+  local size
+  size=($(window_size "$main_window"))
+  ((size[0] > kDesignedSize[0] && size[1] > kDesignedSize[1]))
+}
+
+# Sets button_x, button_y to where the main window's button BUTTON
+# (kOpenButton, kSaveButton, kCloseButton) stands at the window's size now:
+# its designed distance from the bottom, and its designed share of the
+# width of the frame that spans the window 8 pixels from either side.
+place_button() {
+  local -n designed=$1
+  local size
+  size=($(window_size "$main_window"))
+  button_x=$((8 + (designed[0] - 8) * (size[0] - 16) / (kDesignedSize[0] - 16)))
+  button_y=$((designed[1] + size[1] - kDesignedSize[1]))
+}
 
 # Clicks the bottom-right button of a dialog or message box (OK, Cancel):
 # buttons stand at the bottom right, and every one is wider and taller than
@@ -376,6 +404,27 @@ expect_picture() {
       cp "$scratch/now.png" "$stem.shown.png"
       cp "$6" "$stem.expected.png"
       problem "$what: the screen differs from the expected picture (see $stem.*.png)"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# --- the clipboard -----------------------------------------------------------
+
+# The clipboard's text as another program gets it.
+clipboard_text() { with_x_keyboard_checks_eased "$clipboard_program" 2>>"$scratch/clipboard.log"; }
+
+clipboard_holds() { [[ $(clipboard_text; echo .) == "$1." ]]; }
+
+# copied_is WHAT TEXT: after Ctrl+C, the clipboard holds TEXT exactly (line
+# breaks included); WHAT says what was selected.
+copied_is() {
+  keys ctrl+c
+  local deadline=$((SECONDS + kPatience))
+  until clipboard_holds "$2"; do
+    if ((SECONDS >= deadline)); then
+      problem "$1: the clipboard holds \"$(clipboard_text)\" instead of \"$2\""
       return 0
     fi
     sleep 0.1

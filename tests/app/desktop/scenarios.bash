@@ -91,9 +91,10 @@ scenario_refusal_in_the_middle_then_keyboard() {
   close_program
 }
 
-# refused BUTTON TITLE TEXT BOX DISMISS: clicks the main window's BUTTON
-# (kOpenButton, kSaveButton), confirms the dialog titled TITLE with TEXT
-# typed over its file name (Enter alone when TEXT is empty), expects a box
+# refused BUTTON TITLE TEXT BOX DISMISS [replace]: clicks the main window's
+# BUTTON (kOpenButton, kSaveButton), confirms the dialog titled TITLE with
+# TEXT typed over its file name (Enter alone when TEXT is empty), answers Yes
+# to the question whether to replace the file if so told, expects a box
 # captioned BOX (Error, Information) and closes it with DISMISS (mouse, or a
 # key). The dialog must then close and the main window get the focus.
 refused() {
@@ -103,6 +104,10 @@ refused() {
   wait_for_window dialog "$2"
   [[ -z $3 ]] || { keys ctrl+a; type_text "$3"; }
   keys Return
+  if [[ ${6:-} == replace ]]; then
+    await_replace_question "$dialog"
+    keys alt+y
+  fi
   wait_for_window box "^$4\$"
   if [[ $5 == mouse ]]; then click_corner_button "$box"; else keys "$5"; fi
   wait_until_gone "$box"
@@ -111,8 +116,9 @@ refused() {
 }
 
 # A save writes a declaration only: neither the usage notes nor, after a
-# save, the companion shown in the editor. Saving again over the saved file
-# is refused and leaves it and its companion as they were.
+# save, the companion shown in the editor. Saving again over the saved file,
+# even when the question whether to replace it is answered Yes, is refused
+# and leaves it and its companion as they were.
 scenario_save_twice() {
   three_declarations
   start_program
@@ -120,7 +126,7 @@ scenario_save_twice() {
   expect_folder a.xml b.xml c.xml
   open_typed '"a.xml" "b.xml"'
   save_expecting_merge merged_JK.XML a.xml b.xml
-  refused kSaveButton '^保存文件$' "" Error Return  # the dialog suggests the file just saved
+  refused kSaveButton '^保存文件$' "" Error Return replace  # the dialog suggests the file just saved
   expect_merged merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
   close_program
@@ -324,5 +330,190 @@ scenario_dialogs_speak_chinese() {
   keys Escape
   wait_until_gone "$dialog"
   [[ $(folder_fingerprint) == "$before" ]] || fail "the folder changed: $(ls -A "$folder")"
+  close_program
+}
+
+# A double-click selects a word, letters and digits or Chinese, and a triple
+# click the line with its break: what Ctrl+C then copies shows which.
+scenario_word_and_line_selection() {
+  words_declaration words.xml
+  start_program
+  open_typed "$folder/words.xml"
+  # On the first character of the first and of the second row.
+  local first=(26 7) second=(26 21)
+  double_click "$main_window" "${first[@]}"
+  copied_is "a double-click on FPDM1001" "FPDM1001"
+  double_click "$main_window" "${second[@]}"
+  copied_is "a double-click on 名称中文" "名称中文"
+  xdotool mousemove --window "$main_window" "${first[@]}" click --repeat 3 --delay 80 1
+  copied_is "a triple click on the first line" $'FPDM1001 x\r\n'
+  close_program
+}
+
+# Ctrl+F finds, F3 finds the next and from the start again past the end, and
+# a text that is nowhere is said to be so; Ctrl+G goes to a line. The
+# selection is extended to the line's end to show where the caret landed.
+scenario_find_and_go_to_line() {
+  words_declaration words.xml
+  start_program
+  open_typed "$folder/words.xml"
+  click "$main_window" 100 100
+  local dialog
+  keys ctrl+Home ctrl+f
+  wait_for_window dialog '^查找$'
+  type_text FPDM
+  keys Return
+  wait_until_gone "$dialog"
+  await_main_window "the search"
+  keys shift+End
+  copied_is "found first" "FPDM1001 x"
+  local next
+  for next in 'FPDM="1001" MC="商品"/>' 'FPDM="1002" MC="商品"/>' "FPDM1001 x"; do
+    keys F3 shift+End
+    copied_is "found next" "$next"
+  done
+
+  keys ctrl+f
+  wait_for_window dialog '^查找$'
+  keys ctrl+a
+  type_text 'JE='
+  keys Return
+  local box
+  await "a box saying JE= is not found" find_window '^查找$'
+  box=$found_window
+  await "the box to get the focus" is_active "$box"
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the search found nothing"
+
+  keys ctrl+g
+  wait_for_window dialog '^转到行$'
+  keys ctrl+a
+  type_text 5
+  keys Return
+  wait_until_gone "$dialog"
+  await_main_window "the go to line"
+  keys shift+End
+  copied_is "line 5" '<TAXPAYER SWSBH="123456789012345" NSRMC="公司">'
+  close_program
+}
+
+# A line holding bytes that are not GBK, copied and pasted at the end, is
+# saved with those bytes; other programs get its text.
+scenario_invalid_gbk_copied_and_pasted() {
+  note_declaration note.xml
+  start_program
+  open_typed "$folder/note.xml"
+  click "$main_window" 100 100
+  keys ctrl+Home Down Down Down Down Down Down shift+Down
+  # Each stretch of bytes with no character is U+FFFD for other programs.
+  copied_is "the line of bytes that are not GBK" $'<NOTE>\xEF\xBF\xBD\xEF\xBF\xBD中</NOTE>\r\n'
+  keys ctrl+End ctrl+v
+  save_typed "$folder/pasted_JK.XML"
+  {
+    cat "$folder/note.xml"
+    sed -n 7p "$folder/note.xml"
+  } >"$scratch/pasted.xml"
+  expect_merged pasted_JK.XML "$scratch/pasted.xml"
+  close_program
+}
+
+# Maximised, the editor takes the screen and the buttons stay along the
+# bottom, spread as designed: each works where it now stands.
+scenario_maximised() {
+  three_declarations
+  start_program
+  maximise_main_window
+  local size
+  size=($(window_size "$main_window"))
+  # Near the bottom right corner of the editor's text: its white.
+  local colour
+  colour=$(import -window "$main_window" -crop "1x1+$((size[0] - 40))+$((size[1] - 90))" +repage \
+    -format '%[hex:p{0,0}]' info:)
+  [[ $colour == FFFFFF* ]] || problem "near the bottom right corner the window shows #$colour, not the editor's white"
+  local dialog
+  place_button kOpenButton
+  click "$main_window" "$button_x" "$button_y"
+  wait_for_window dialog '^打开文件$'
+  confirm_dialog_with "$dialog" '"a.xml" "b.xml"'
+  await_main_window "the open"
+  place_button kSaveButton
+  click "$main_window" "$button_x" "$button_y"
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/merged_JK.XML"
+  await_main_window "the save"
+  expect_merged merged_JK.XML a.xml b.xml
+  place_button kCloseButton
+  click "$main_window" "$button_x" "$button_y"
+  expect_program_end "关闭 was clicked where it stands in the maximised window"
+}
+
+# The save dialog suggests the name the companion records; as a file of that
+# name is there, confirming it asks first. Enter answers No and keeps the
+# file; Alt+Y replaces it.
+scenario_save_suggests_the_recorded_name() {
+  three_declarations
+  local name=HGJKS201901_123456789012345_JK.XML
+  printf 'an earlier export\r\n' >"$folder/$name"
+  start_program
+  open_typed '"a.xml" "b.xml"'
+  local dialog question before
+  before=$(folder_fingerprint)
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window dialog '^保存文件$'
+  keys Return  # the suggestion as it is
+  await_replace_question "$dialog"
+  question=$found_window
+  keys Return
+  wait_until_gone "$question"
+  await "the save dialog to get the focus again" is_active "$dialog"
+  keys Escape
+  wait_until_gone "$dialog"
+  await_main_window "the save dialog was cancelled"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "answering No changed the folder: $(ls -A "$folder")"
+
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window dialog '^保存文件$'
+  keys Return
+  await_replace_question "$dialog"
+  keys alt+y
+  wait_until_gone "$dialog"
+  await_main_window "the save"
+  expect_merged "$name" a.xml b.xml
+  expect_folder a.xml b.xml c.xml "$name" HGJKS201901_123456789012345_CRC.XML
+  close_program
+}
+
+# await_replace_question DIALOG: Qt's question whether to replace the file,
+# titled as the dialog it stands over.
+await_replace_question() {
+  await "a question whether to replace the file" replace_question_shown "$1"
+  await "the question to get the focus" is_active "$found_window"
+}
+
+replace_question_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^保存文件$' 2>/dev/null || true); do
+    [[ $id == "$1" || $id == "$main_window" ]] && continue
+    is_managed "$id" || continue
+    found_window=$id
+    return 0
+  done
+  return 1
+}
+
+# The open dialog starts in the folder it took files from last, after a
+# restart too: a name typed there alone is found in that folder.
+scenario_open_dialog_remembers_the_folder() {
+  mkdir "$folder/exports"
+  declaration exports/a.xml 123456789012345 201901 1001
+  declaration exports/b.xml 123456789012345 201901 2001
+  start_program
+  open_typed "$folder/exports/a.xml"
+  close_program
+  start_program
+  open_typed b.xml
+  save_typed "$folder/merged_JK.XML"
+  expect_merged merged_JK.XML exports/b.xml
   close_program
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -157,6 +158,97 @@ TEST(GbkDocument, CaretStepsOverWholeCharactersAndBreaks) {
   for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
     EXPECT_EQ(document.Next(stops[i]), stops[i + 1]) << "from " << stops[i];
     EXPECT_EQ(document.Previous(stops[i + 1]), stops[i]) << "from " << stops[i + 1];
+  }
+}
+
+TEST(GbkDocument, WordAroundIsARunOfOneKind) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t at;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"letters and digits", "<Record FPDM=\"A1b2\"/>", 15, "A1b2"},
+      {"at its first letter", "<Record FPDM=\"A1b2\"/>", 1, "Record"},
+      {"Chinese apart from letters", "ab\xC3\xFB\xB3\xC6" "cd", 4, "\xC3\xFB\xB3\xC6"},
+      {"letters apart from Chinese", "ab\xC3\xFB\xB3\xC6" "cd", 1, "ab"},
+      {"Chinese punctuation stands alone", "\xC3\xFB\xA3\xAC\xB3\xC6", 2, "\xA3\xAC"},
+      {"full-width letters are letters", "\xA3\xC1\xA3\xC2=", 0, "\xA3\xC1\xA3\xC2"},
+      {"an underscore stands alone", "ab_cd", 2, "_"},
+      {"a blank stands alone", "ab  cd", 2, " "},
+      {"bytes with no character stand alone", "a\x81\x30" "b", 1, "\x81\x30"},
+      {"within its line", "ab\r\ncd", 4, "cd"},
+      {"nothing at the line's end", "ab\r\ncd", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GbkDocument document;
+    document.SetBytes(c.text);
+    const GbkDocument::Span span = document.WordAround(c.at);
+    EXPECT_EQ(c.text.substr(span.from, span.to - span.from), c.word);
+  }
+}
+
+TEST(GbkDocument, LineAroundHoldsItsLineBreak) {
+  GbkDocument document;
+  document.SetBytes("one\r\ntwo\n\r\nlast");
+  const std::pair<std::size_t, std::string> cases[] = {{1, "one\r\n"}, {5, "two\n"}, {9, "\r\n"}, {13, "last"}};
+  for (const auto& [at, line] : cases) {
+    const GbkDocument::Span span = document.LineAround(at);
+    EXPECT_EQ(document.Text().substr(span.from, span.to - span.from), line) << "at " << at;
+  }
+}
+
+TEST(GbkDocument, FindStartsAtCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    QString needle;
+    std::size_t from;
+    std::optional<std::size_t> found;
+  };
+  const Case cases[] = {
+      {"first at or after", "ab ab ab", "ab", 1, 3},
+      {"none after", "ab ab", "ab", 4, std::nullopt},
+      {"not in a pair's trail byte", "\xB0\x41" " A", "A", 0, 3},
+      {"after a run of pairs", "\xB0\xB0\xB0\xB0" "A", "A", 0, 4},
+      {"a pair", "x\xD6\xD0\xD6\xD0", QString::fromUtf8("中"), 2, 3},
+      {"across a line break", "a\r\nb", "a\r\nb", 0, 0},
+      {"a typed '?' is no character GBK cannot hold", "?x", QString::fromUtf8("😀"), 0, std::nullopt},
+      {"empty", "ab", "", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GbkDocument document;
+    document.SetBytes(c.text);
+    EXPECT_EQ(document.Find(EncodeGbk(c.needle), c.from), c.found);
+  }
+}
+
+TEST(GbkDocument, FindMatchesTypedCharactersGbkCannotHold) {
+  GbkDocument document;
+  document.SetBytes("a?b");
+  document.Replace(3, 3, EncodeGbk(QString::fromUtf8("😀")));
+  EXPECT_EQ(document.Find(EncodeGbk(QString::fromUtf8("😀")), 0), std::optional<std::size_t>(3));
+  EXPECT_EQ(document.Find(EncodeGbk("?"), 0), std::optional<std::size_t>(1));
+  EXPECT_EQ(document.Find(EncodeGbk("?"), 2), std::nullopt);
+}
+
+TEST(GbkDocument, PlacesAndPositionsAgree) {
+  GbkDocument document;
+  const std::string longLine(GbkDocument::kLongLineBytes * 2, 'x');
+  document.SetBytes("ab\r\n\xD6\xD0z\r\n" + longLine + "\r\n");
+  EXPECT_EQ(document.LineCount(), 4u);
+  // Every position of the short lines, and some of the long one.
+  for (std::size_t pos = 0; pos <= document.Text().size(); pos += pos < 12 ? 1 : 997) {
+    const std::size_t snapped = document.Snap(pos);
+    ASSERT_EQ(document.PosOf(document.PlaceOf(snapped)), snapped) << "at " << snapped;
+  }
+  const std::pair<GbkDocument::Place, std::size_t> clamped[] = {
+      {{2, 9}, 7}, {{9, 1}, document.Text().size()}, {{0, 0}, 0}};
+  for (const auto& [place, pos] : clamped) {
+    EXPECT_EQ(document.PosOf(place), pos) << place.line << ":" << place.column;
   }
 }
 

@@ -2,16 +2,24 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "merge/reason.h"
-
+#include <functional>
 #include <random>
+
+#include "merge/reason.h"
 
 namespace tessarine {
 namespace {
@@ -136,6 +144,7 @@ TEST_F(GbkMemoTest, KeysEditTheBytes) {
       {"undo brings back deleted bytes", "\x81\x30\r\xFF",
        {Press(Qt::Key_A, Qt::ControlModifier), Press(Qt::Key_Delete), Press(Qt::Key_Z, Qt::ControlModifier)}, "\x81\x30\r\xFF"},
       {"redo", "a", {Type("b"), Press(Qt::Key_Z, Qt::ControlModifier), Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)}, "ba"},
+      {"Ctrl+Y redoes", "a", {Type("b"), Press(Qt::Key_Z, Qt::ControlModifier), Press(Qt::Key_Y, Qt::ControlModifier)}, "ba"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,9 +154,67 @@ TEST_F(GbkMemoTest, KeysEditTheBytes) {
   }
 }
 
-void SendMouse(QWidget& viewport, QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
+void SendMouse(QWidget& viewport, QEvent::Type type, QPointF point, Qt::MouseButtons buttons, quint64 time = 0) {
   QMouseEvent event(type, point, viewport.mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+  event.setTimestamp(time);
   QApplication::sendEvent(&viewport, &event);
+}
+
+// Clicks `count` times in quick succession, as Qt delivers them: the second
+// press comes as a press and a double click, and a third as a press again.
+void Clicks(QWidget& viewport, QPointF point, int count, quint64 time = 5000) {
+  for (int click = 0; click < count; ++click, time += 100) {
+    SendMouse(viewport, QEvent::MouseButtonPress, point, Qt::LeftButton, time);
+    if (click == 1) SendMouse(viewport, QEvent::MouseButtonDblClick, point, Qt::LeftButton, time);
+    SendMouse(viewport, QEvent::MouseButtonRelease, point, Qt::NoButton, time);
+  }
+}
+
+// The caret's place in the viewport.
+QRect CaretInViewport(GbkMemo& memo) {
+  const QWidget& widget = memo;  // where the query is public
+  return widget.inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(-memo.viewport()->pos());
+}
+
+// A point on the character after the caret, once `keys` have moved it.
+QPointF CharacterAfter(GbkMemo& memo, const std::vector<Key>& keys) {
+  SendAll(memo, keys);
+  const QRect caret = CaretInViewport(memo);
+  return QPointF(caret.left() + 3, caret.center().y());
+}
+
+// What the selection is, as the clipboard gets it from Ctrl+C.
+QString Copied(GbkMemo& memo) {
+  QGuiApplication::clipboard()->clear();
+  Send(memo, Press(Qt::Key_C, Qt::ControlModifier));
+  return QGuiApplication::clipboard()->text();
+}
+
+// Answers the next modal dialog of type `Dialog`, whenever it comes.
+template <typename Dialog>
+void WhenShown(std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    answer(dialog);
+  });
+  poll->start(5);
+}
+
+// Answers the next search or line dialog with `value`; `title` gets its title.
+void AnswerInput(const QVariant& value, QString* title = nullptr) {
+  WhenShown<QInputDialog>([value, title](QInputDialog* dialog) {
+    if (title != nullptr) *title = dialog->windowTitle();
+    if (value.typeId() == QMetaType::Int) {
+      dialog->setIntValue(value.toInt());
+    } else {
+      dialog->setTextValue(value.toString());
+    }
+    dialog->accept();
+  });
 }
 
 TEST_F(GbkMemoTest, MousePlacesCaretAndDragSelects) {
@@ -165,6 +232,178 @@ TEST_F(GbkMemoTest, MousePlacesCaretAndDragSelects) {
   SendMouse(viewport, QEvent::MouseButtonRelease, secondRowEnd, Qt::NoButton);
   Send(memo_, Type("Q"));
   EXPECT_EQ(memo_.Bytes(), "Q\r\nlast");
+}
+
+TEST_F(GbkMemoTest, DoubleClickSelectsAWordTripleClickALine) {
+  struct Case {
+    const char* name;
+    std::vector<Key> toCharacter;
+    int clicks;
+    const char* selected;
+  };
+  const Key right = Press(Qt::Key_Right);
+  const Key down = Press(Qt::Key_Down);
+  const Case cases[] = {
+      {"letters and digits", {right, right, right, right, right, right, right, right, right}, 2, "FPDM1"},
+      {"a run of Chinese", {down, right, right}, 2, "名称中文"},
+      {"letters next to Chinese", {down}, 2, "ab"},
+      {"punctuation alone", {down, right, right, right, right, right, right}, 2, "，"},
+      {"a line with its break", {right, right}, 3, "<Record FPDM1=\"x\"/>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo_.SetBytes("<Record FPDM1=\"x\"/>\r\nab\xC3\xFB\xB3\xC6\xD6\xD0\xCE\xC4\xA3\xACz\r\n");
+    Clicks(*memo_.viewport(), CharacterAfter(memo_, c.toCharacter), c.clicks);
+    EXPECT_EQ(Copied(memo_), QString::fromUtf8(c.selected));
+  }
+}
+
+TEST_F(GbkMemoTest, DragAfterADoubleClickSelectsWholeWords) {
+  memo_.SetBytes("one two three");
+  const QPointF two = CharacterAfter(memo_, {Press(Qt::Key_Right, Qt::ControlModifier), Press(Qt::Key_Right)});
+  const QPointF three = CharacterAfter(memo_, {Press(Qt::Key_End), Press(Qt::Key_Left), Press(Qt::Key_Left)});
+  QWidget& viewport = *memo_.viewport();
+  Clicks(viewport, two, 1);
+  SendMouse(viewport, QEvent::MouseButtonPress, two, Qt::LeftButton, 5100);
+  SendMouse(viewport, QEvent::MouseButtonDblClick, two, Qt::LeftButton, 5100);
+  SendMouse(viewport, QEvent::MouseMove, three, Qt::LeftButton, 5200);
+  SendMouse(viewport, QEvent::MouseButtonRelease, three, Qt::NoButton, 5200);
+  EXPECT_EQ(Copied(memo_), QStringLiteral("two three"));
+}
+
+TEST_F(GbkMemoTest, ContextMenuIsChineseAndDeletes) {
+  memo_.SetBytes("abc");
+  SendAll(memo_, {Press(Qt::Key_Right), Press(Qt::Key_Right, Qt::ShiftModifier)});
+  QStringList items;
+  QTimer::singleShot(0, [&items] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      items << action->text();
+      if (action->text() == QString::fromUtf8("删除")) remove = action;
+    }
+    menu->close();
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), memo_.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(memo_.viewport(), &event);
+  EXPECT_EQ(items, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选").split(u' '));
+  EXPECT_EQ(memo_.Bytes(), "ac");
+}
+
+// Whether any pixel of the editor's picture has the reddish colour of its
+// marks for control bytes.
+bool ShowsMarks(GbkMemo& memo) {
+  const QImage picture = memo.viewport()->grab().toImage();
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor colour = picture.pixelColor(x, y);
+      if (colour.red() > colour.green() + 60 && colour.red() > colour.blue() + 60) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(GbkMemoTest, TabIsBlankUpToTheNextStop) {
+  const auto caretAfter = [this](const std::string& bytes) {
+    memo_.SetBytes(bytes);
+    Send(memo_, Press(Qt::Key_End));
+    return CaretInViewport(memo_).left();
+  };
+  const int start = caretAfter("");
+  const int stop = caretAfter("\t");
+  EXPECT_GT(stop, caretAfter("abc"));
+  EXPECT_EQ(caretAfter("ab\t"), stop);
+  EXPECT_NEAR(caretAfter("\t\t") - stop, stop - start, 1);  // each rounded to a pixel
+  memo_.SetBytes("\tx\t");
+  EXPECT_FALSE(ShowsMarks(memo_)) << "a tab shows no mark";
+  memo_.SetBytes("\x01x\x1F");
+  EXPECT_TRUE(ShowsMarks(memo_)) << "other control bytes keep theirs";
+}
+
+TEST_F(GbkMemoTest, CopyAndPasteKeepBytesThatAreNotGbk) {
+  const std::string line = "<BZ>\x81\x30\xFF\xD6\xD0\x80</BZ>\r\n";
+  memo_.SetBytes(line);
+  SendAll(memo_, {Press(Qt::Key_A, Qt::ControlModifier), Press(Qt::Key_C, Qt::ControlModifier),
+                  Press(Qt::Key_End, Qt::ControlModifier), Press(Qt::Key_V, Qt::ControlModifier)});
+  EXPECT_EQ(memo_.Bytes(), line + line);
+  // Other programs get the text.
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("<BZ>\uFFFD\uFFFD中€</BZ>\r\n"));
+
+  // A character GBK cannot hold stays one, and is still reported.
+  memo_.SetBytes("");
+  SendAll(memo_, {Type("😀"), Press(Qt::Key_A, Qt::ControlModifier), Press(Qt::Key_C, Qt::ControlModifier),
+                  Press(Qt::Key_End), Press(Qt::Key_V, Qt::ControlModifier)});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("😀"));
+  EXPECT_THROW(memo_.Bytes(), ReasonError);
+  SendAll(memo_, {Press(Qt::Key_Backspace), Press(Qt::Key_Backspace), Type("?")});
+  EXPECT_EQ(memo_.Bytes(), "?");
+}
+
+TEST_F(GbkMemoTest, FindSelectsTheNextAndWraps) {
+  memo_.SetBytes("FPDM=1\r\nFPDM=2\r\n\xB0" "FPDM=3");  // the last "F" is a pair's trail byte
+  // The match is selected; to the line's end, the selection tells which.
+  const auto foundIn = [this] {
+    const QString found = Copied(memo_);
+    Send(memo_, Press(Qt::Key_End, Qt::ShiftModifier));
+    return found + u'|' + Copied(memo_);
+  };
+  QString title;
+  AnswerInput(QStringLiteral("FPDM"), &title);
+  Send(memo_, Press(Qt::Key_F, Qt::ControlModifier));
+  EXPECT_EQ(title, QString::fromUtf8("查找"));
+  EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=1"));
+  Send(memo_, Press(Qt::Key_F3));
+  EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=2"));
+  Send(memo_, Press(Qt::Key_F3));
+  EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=1"));  // from the start again
+
+  QString said;
+  AnswerInput(QStringLiteral("JE="));
+  WhenShown<QMessageBox>([&said](QMessageBox* box) {
+    said = box->text();
+    box->accept();
+  });
+  Send(memo_, Press(Qt::Key_F, Qt::ControlModifier));
+  EXPECT_EQ(said, QString::fromUtf8("未找到“JE=”。"));
+}
+
+TEST_F(GbkMemoTest, GoToLinePutsTheCaretAtItsStart) {
+  memo_.SetBytes("one\r\ntwo\r\nthree\r\n");
+  QString title;
+  AnswerInput(3, &title);
+  Send(memo_, Press(Qt::Key_G, Qt::ControlModifier));
+  EXPECT_EQ(title, QString::fromUtf8("转到行"));
+  Send(memo_, Type("X"));
+  EXPECT_EQ(memo_.Bytes(), "one\r\ntwo\r\nXthree\r\n");
+
+  AnswerInput(9);  // past the last line: the dialog offers up to it
+  Send(memo_, Press(Qt::Key_G, Qt::ControlModifier));
+  Send(memo_, Type("Z"));
+  EXPECT_EQ(memo_.Bytes(), "one\r\ntwo\r\nXthree\r\nZ");
+
+  memo_.GoTo({2, 3});
+  Send(memo_, Type("Y"));
+  EXPECT_EQ(memo_.Bytes(), "one\r\ntwYo\r\nXthree\r\nZ");
+}
+
+TEST_F(GbkMemoTest, ScrollingSidewaysEndsAtTheWidestRow) {
+  // Rows wider and narrower per byte than an estimate from byte counts.
+  const std::string rows[] = {std::string(200, 'W'), "\t\t" + std::string(300, '\xD6'), std::string(400, '.')};
+  for (const std::string& widest : rows) {
+    SCOPED_TRACE(widest.substr(0, 3));
+    memo_.SetBytes("short\r\n" + widest + "\r\n");
+    SendAll(memo_, {Press(Qt::Key_Down), Press(Qt::Key_End)});
+    QScrollBar* bar = memo_.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int caretEnd = CaretInViewport(memo_).right() + 1;
+    EXPECT_LE(caretEnd, memo_.viewport()->width());
+    EXPECT_GE(caretEnd, memo_.viewport()->width() - 1);
+  }
 }
 
 TEST_F(GbkMemoTest, InputMethodCommitIsTyped) {

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -37,6 +38,7 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon;
   QPoint offCentre;  // from the middle of the screen
+  QMessageBox::StandardButton defaultButton;
 };
 
 // Each box's caption and icon, "Error critical" say.
@@ -45,6 +47,7 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
   for (const SeenBox& box : seen) {
     kinds << box.title + (box.icon == QMessageBox::Critical      ? QStringLiteral(" critical")
                           : box.icon == QMessageBox::Information ? QStringLiteral(" information")
+                          : box.icon == QMessageBox::Warning     ? QStringLiteral(" warning")
                                                                  : QStringLiteral(" other"));
   }
   return kinds;
@@ -52,15 +55,16 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
 
 // Reads and closes the message boxes that appear from now on, one fresh
 // single-shot per box: a timer does not fire again while its own slot waits
-// in the box's exec().
-void AnswerBoxes(std::vector<SeenBox>* seen) {
-  QTimer::singleShot(0, [seen] {
+// in the box's exec(). A question is answered with `reply`.
+void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes) {
+  QTimer::singleShot(0, [seen, reply] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     seen->push_back({box->windowTitle(), box->text(), box->icon(),
-                     box->geometry().center() - box->screen()->geometry().center()});
-    AnswerBoxes(seen);
-    box->button(QMessageBox::Ok)->click();
+                     box->geometry().center() - box->screen()->geometry().center(),
+                     box->standardButton(box->defaultButton())});
+    AnswerBoxes(seen, reply);
+    box->button(box->button(QMessageBox::Ok) != nullptr ? QMessageBox::Ok : reply)->click();
   });
 }
 
@@ -76,6 +80,7 @@ QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fr
 struct DialogAnswer {
   QStringList files;      // confirmed, in this order; none: cancel
   QString filter;         // chosen before confirming, when not empty
+  QMessageBox::StandardButton replace = QMessageBox::Yes;  // asked before replacing a file
 };
 
 class Form1Test : public QObject {
@@ -120,6 +125,11 @@ class Form1Test : public QObject {
   void saveOfWhatIsNoDeclarationIsRefused();
   void saveSuffixFollowsTheFilter_data();
   void saveSuffixFollowsTheFilter();
+  void saveSuggestsTheNameTheCompanionRecords_data();
+  void saveSuggestsTheNameTheCompanionRecords();
+  void saveAsksBeforeReplacingAFile_data();
+  void saveAsksBeforeReplacingAFile();
+  void openDialogStartsInTheFolderUsedLastAfterARestart();
   void windowIsActiveAfterAMessageBox();
 
   void errorReportText_data();
@@ -140,6 +150,9 @@ class Form1Test : public QObject {
   std::vector<SeenBox> Save(const QString& file) {
     return Answer("SaveFile", "SaveDialog1", {{file}, {}});
   }
+  // The files the dialog suggests when `button` shows it, and the folder it
+  // shows, last; the dialog is then cancelled.
+  QStringList Suggested(const char* button, const char* dialog);
 
   std::unique_ptr<testing::ScratchDir> dir_;
   std::unique_ptr<TForm1> form_;
@@ -174,20 +187,39 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
       for (const QString& file : answer.files) names << u'"' + QFileInfo(file).fileName() + u'"';
       shown->selectFile(names.join(u' '));
     }
-    AnswerBoxes(&seen);
+    AnswerBoxes(&seen, answer.replace);
     static_cast<QDialog*>(shown)->accept();  // public there, and virtual
+    // Kept open by a question answered No: a person would cancel then.
+    if (shown->isVisible()) shown->reject();
   });
   Button(button)->click();
   QCoreApplication::processEvents();
   return seen;
 }
 
+QStringList Form1Test::Suggested(const char* button, const char* dialog) {
+  QStringList shown;
+  WhenDialogShown(form_.get(), dialog, [&shown](QFileDialog* fileDialog) {
+    shown << fileDialog->selectedFiles() << fileDialog->directory().absolutePath();
+    fileDialog->reject();
+  });
+  Button(button)->click();
+  return shown;
+}
+
+QString SettingsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/tessarine.ini");
+}
+
 void Form1Test::initTestCase() {
+  // The window's settings go to a folder of the tests' own.
+  QStandardPaths::setTestModeEnabled(true);
   // As the program does at its start.
   QVERIFY2(InstallQtChineseTranslation(*QCoreApplication::instance()), "qt6-translations-l10n is installed");
 }
 
 void Form1Test::init() {
+  QFile::remove(SettingsFile());
   dir_ = std::make_unique<testing::ScratchDir>();
   form_ = std::make_unique<TForm1>();
   form_->show();
@@ -219,20 +251,28 @@ void Form1Test::windowFrame() {
 void Form1Test::layout_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QRect>("grown");  // in a window of 900 × 700
   QTest::addColumn<QString>("caption");
   QTest::addColumn<bool>("visible");
 
-  QTest::newRow("Memo1") << "Memo1" << QRect(8, 0, 521, 289) << QString() << true;
-  QTest::newRow("Bevel1") << "Bevel1" << QRect(8, 296, 520, 44) << QString() << true;
-  QTest::newRow("OPenFile") << "OPenFile" << QRect(49, 308, 84, 25) << "选择XML文件" << true;
-  QTest::newRow("SaveFile") << "SaveFile" << QRect(234, 308, 84, 25) << "保存XML文件" << true;
-  QTest::newRow("Close") << "Close" << QRect(400, 308, 84, 25) << "关闭" << true;
-  QTest::newRow("changCRC") << "changCRC" << QRect(240, 212, 75, 25) << "修改CRC文件" << false;
+  // Grown, the editor takes the room; the frame stays below it, and each
+  // button keeps its size and its share of the frame's width:
+  // 8 + (91 - 8) × 884 / 520 - 42 = 107, and so on.
+  QTest::newRow("Memo1") << "Memo1" << QRect(8, 0, 521, 289) << QRect(8, 0, 885, 641) << QString() << true;
+  QTest::newRow("Bevel1") << "Bevel1" << QRect(8, 296, 520, 44) << QRect(8, 648, 884, 44) << QString() << true;
+  QTest::newRow("OPenFile") << "OPenFile" << QRect(49, 308, 84, 25) << QRect(107, 660, 84, 25) << "选择XML文件"
+                            << true;
+  QTest::newRow("SaveFile") << "SaveFile" << QRect(234, 308, 84, 25) << QRect(421, 660, 84, 25) << "保存XML文件"
+                            << true;
+  QTest::newRow("Close") << "Close" << QRect(400, 308, 84, 25) << QRect(703, 660, 84, 25) << "关闭" << true;
+  QTest::newRow("changCRC") << "changCRC" << QRect(240, 212, 75, 25) << QRect(240, 212, 75, 25) << "修改CRC文件"
+                            << false;
 }
 
 void Form1Test::layout() {
   QFETCH(QString, name);
   QFETCH(QRect, geometry);
+  QFETCH(QRect, grown);
   QFETCH(QString, caption);
   QFETCH(bool, visible);
 
@@ -243,6 +283,8 @@ void Form1Test::layout() {
   QCOMPARE(control->isVisible(), visible);
   if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
   form_->resize(900, 700);
+  QCOMPARE(control->geometry(), grown);
+  form_->resize(536, 348);
   QCOMPARE(control->geometry(), geometry);
 }
 
@@ -481,15 +523,24 @@ void Form1Test::saveOfUnencodableTextIsReported() {
   QVERIFY(Open({Local(opened)}).empty());
   auto* memo = form_->findChild<GbkMemo*>("Memo1");
   memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_Right);
   QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
   QApplication::sendEvent(memo, &emoji);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  Button("SaveFile")->setFocus();
   const std::vector<std::string> names = dir_->Names();
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("第 1 行第 1 列的字符“\xF0\x9F\x98\x80”（U+1F600）无法用 GBK 编码."));
+  QCOMPARE(seen[0].text, QString::fromUtf8("第 3 行第 2 列的字符“\xF0\x9F\x98\x80”（U+1F600）无法用 GBK 编码."));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
   QCOMPARE(form_->Job().CurrentPath(), opened);
+  // The caret waits where the message says: Delete takes the character.
+  QCOMPARE(QApplication::focusWidget(), memo);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  QCOMPARE(MemoBytes(), ReadBytes(opened));
 }
 
 void Form1Test::nameTheCodePageCannotHoldIsRefused_data() {
@@ -622,10 +673,14 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
   const std::string shown = MemoBytes();
   const std::vector<std::string> names = dir_->Names();
 
+  // Saved over, the file saved last is replaced only when the question
+  // before it is answered Yes.
   const std::vector<SeenBox> seen = Save(Local(saved));
-  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
-                             Local(saved) + u'\n' + reason);
+  const QStringList kinds =
+      saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
+  QCOMPARE(Kinds(seen), kinds);
+  QCOMPARE(seen.back().text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
+                                 Local(saved) + u'\n' + reason);
   QCOMPARE(dir_->Names(), names);
   if (saveFirst) {
     QCOMPARE(ReadBytes(saved), declaration);
@@ -652,6 +707,90 @@ void Form1Test::saveSuffixFollowsTheFilter() {
   QVERIFY(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path("merged_jan"))}, DeclarationNameFilters()[filter]}).empty());
   QCOMPARE(ReadBytes(dir_->Path(saved.toStdString())), declaration);
   QCOMPARE(Local(form_->Job().CurrentPath()), Local(dir_->Path(saved.toStdString())));
+}
+
+void Form1Test::saveSuggestsTheNameTheCompanionRecords_data() {
+  QTest::addColumn<QByteArray>("taxpayer");
+  QTest::addColumn<QByteArray>("schema");
+  QTest::addColumn<QString>("suggested");
+  QTest::newRow("keys as exported") << QByteArray("110108MA00ABCDEF") << QByteArray("HGJKS")
+                                    << "HGJKS201901_110108MA00ABCDEF_JK.XML";
+  QTest::newRow("blanks kept, as the companion keeps them")
+      << QByteArray(" 110108MA00ABCDEF") << QByteArray("HGJKS") << "HGJKS201901_ 110108MA00ABCDEF_JK.XML";
+  QTest::newRow("a slash: the file opened first") << QByteArray("1101/08") << QByteArray("HGJKS") << "b.xml";
+  QTest::newRow("a colon: the file opened first") << QByteArray("110108") << QByteArray("C:HGJKS") << "b.xml";
+  QTest::newRow("Chinese: the file opened first") << QByteArray("110108") << QByteArray("\xD6\xD0") << "b.xml";
+}
+
+void Form1Test::saveSuggestsTheNameTheCompanionRecords() {
+  QFETCH(QByteArray, taxpayer);
+  QFETCH(QByteArray, schema);
+  QFETCH(QString, suggested);
+  const DeclarationFields first{.taxpayer = taxpayer.toStdString(), .schema = schema.toStdString()};
+  DeclarationFields second = first;
+  second.records = {"3"};
+  const std::string a = Write("b.xml", first);
+  QVERIFY(Open({Local(a), Local(Write("a.xml", second))}).empty());
+
+  const QString expected = Local(dir_->Path(suggested.toStdString()));
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), expected);
+  const QStringList replaceAsked = QFileInfo::exists(expected) ? QStringList{"保存文件 warning"} : QStringList{};
+  QCOMPARE(Kinds(Save(expected)), replaceAsked);
+  QCOMPARE(Countrecord(ReadBytes(expected.toStdString())), 3u);
+  // Then the file saved last, the first one's name or not.
+  const QString other = Local(dir_->Path("other_JK.XML"));
+  QVERIFY(Kinds(Save(other)).endsWith("Error critical"));  // the editor shows the companion
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), expected);
+}
+
+void Form1Test::saveAsksBeforeReplacingAFile_data() {
+  QTest::addColumn<bool>("replace");
+  QTest::newRow("Yes") << true;
+  QTest::newRow("No") << false;
+}
+
+void Form1Test::saveAsksBeforeReplacingAFile() {
+  QFETCH(bool, replace);
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const std::string declaration = MemoBytes();
+  const std::string existing = dir_->Write("old_JK.XML", "old");
+  const std::vector<std::string> names = dir_->Names();
+
+  const std::vector<SeenBox> seen =
+      Answer("SaveFile", "SaveDialog1", {{Local(existing)}, {}, replace ? QMessageBox::Yes : QMessageBox::No});
+  QCOMPARE(Kinds(seen), QStringList{"保存文件 warning"});
+  const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg("old_JK.XML");
+  QCOMPARE(seen[0].text, question);
+  QVERIFY2(question.contains(QString::fromUtf8("已")), qPrintable(question));  // Qt's own words, in Chinese
+  QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+  if (replace) {
+    QCOMPARE(ReadBytes(existing), declaration);
+    QCOMPARE(Local(form_->Job().CurrentPath()), Local(existing));
+    QVERIFY(!ReadBytes(dir_->Path("old_CRC.XML")).empty());
+  } else {
+    QCOMPARE(ReadBytes(existing), std::string("old"));
+    QCOMPARE(form_->Job().CurrentPath(), opened);
+    QCOMPARE(dir_->Names(), names);
+    QCOMPARE(MemoBytes(), declaration);
+  }
+}
+
+void Form1Test::openDialogStartsInTheFolderUsedLastAfterARestart() {
+  const QString folder = Local(dir_->Path("exports"));
+  QVERIFY(QDir().mkpath(folder));
+  const std::string file = dir_->Write("exports/a.xml", MakeDeclaration({}));
+  QVERIFY(Suggested("OPenFile", "OpenDialog1").constLast() != folder);
+  QVERIFY(Open({Local(file)}).empty());
+
+  // A restart: a new window, and Qt's file dialogs, which remember the
+  // folder they showed last while the program runs, made to forget it.
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  QFileDialog().setDirectory(Local(dir_->Path("")));
+  QCOMPARE(Suggested("OPenFile", "OpenDialog1").constLast(), folder);
+  QVERIFY(QFile::exists(SettingsFile()));
 }
 
 void Form1Test::windowIsActiveAfterAMessageBox() {
