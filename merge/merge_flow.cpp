@@ -18,9 +18,7 @@ int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
 }
 
 std::optional<MarkerFault> MergeFlow::ResumeFrom(std::string text) {
-  std::vector<std::uint64_t> records;
-  const DeclarationSummary summary = Summarize(text, [&records](const FoundRecord& record) { records.push_back(record.hash); });
-  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(summary, records)) return fault;
+  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(ScanText(text))) return fault;
   text_.Resume(std::move(text));
   return std::nullopt;
 }
@@ -38,14 +36,18 @@ bool MergeFlow::Open(const std::string& path) {
                                 .limit = kEditorCapacity});
     }
   } catch (const FileError& e) {
-    messages_.ShowInformation(Message{Notice::kNoFileOpened, path, e.Fault()});
+    CannotRead(path, e);
     return false;
   }
   return reference ? TakeReference(path, scanned) : Merge(path, scanned);
 }
 
+void MergeFlow::CannotRead(const std::string& path, const FileError& error) {
+  messages_.ShowInformation(Message{Notice::kNoFileOpened, path, error.Fault()});
+}
+
 bool MergeFlow::TakeReference(const std::string& path, const ScannedText& scanned) {
-  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned.summary, scanned.records)) {
+  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned)) {
     messages_.ShowError(Message{Notice::kNotADeclaration, path, *fault});
     return false;
   }
@@ -55,16 +57,30 @@ bool MergeFlow::TakeReference(const std::string& path, const ScannedText& scanne
 }
 
 bool MergeFlow::Merge(const std::string& path, const ScannedText& scanned) {
+  Verdict verdict = rules_.Consider(scanned);
+  // The file's text without the records the merge holds already.
+  std::optional<ScannedText> rest;
+  if (verdict.taken && !verdict.skipped.empty()) {
+    try {
+      rest = text_.Exclude(verdict.skipped);
+    } catch (const FileError& e) {
+      CannotRead(path, e);
+      return false;
+    }
+  }
+  const ScannedText& kept = rest ? *rest : scanned;
   const std::uint64_t headLength = rules_.Head().length;
-  const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);
-  Verdict verdict = rules_.Consider(scanned.summary, scanned.records, text_.Bytes(headLength - seam, headLength));
+  if (verdict.taken) {
+    const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);
+    rules_.Plan(verdict, kept.summary, text_.Bytes(headLength - seam, headLength));
+  }
   if (verdict.message) verdict.message->path = path;
   if (!verdict.taken) {
     messages_.ShowError(*verdict.message);
     return false;
   }
-  text_.Splice(headLength, TailBegin(scanned.summary), verdict.splice);
-  rules_.Accept(verdict, scanned.records);
+  text_.Splice(headLength, TailBegin(kept.summary), verdict.splice);
+  rules_.Accept(verdict, kept.records);
   if (verdict.message) messages_.ShowInformation(*verdict.message);
   return true;
 }

@@ -17,15 +17,11 @@
 
 namespace tessarine {
 
+class FileError;
+
 enum class Reader {
   kEditorLoad,  // the reference: every line break made CR LF
   kJoinedRead,  // a later file: its lines joined, up to the first 0x1A
-};
-
-// A file's text as the merge rules see it.
-struct ScannedText {
-  DeclarationSummary summary;
-  std::vector<std::uint64_t> records;  // its records' hashes, in order
 };
 
 // Reads a merge's files and keeps its text.
@@ -36,6 +32,9 @@ class MergeText {
   // file larger than `limit` bytes) and scans its text. The file's text is
   // kept until the next Read, for TakeReference or Splice. Throws FileError.
   virtual ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) = 0;
+  // The text read last loses the bytes in `ranges` (in order and apart) and
+  // is scanned again. Throws FileError.
+  virtual ScannedText Exclude(const std::vector<ByteRange>& ranges) = 0;
   // The text read last becomes the merged text.
   virtual void TakeReference() = 0;
   // The merged text becomes `text`; the merge goes on from it.
@@ -74,6 +73,7 @@ class MergeFlow {
 
  private:
   bool Open(const std::string& path);
+  void CannotRead(const std::string& path, const FileError& error);
   bool TakeReference(const std::string& path, const ScannedText& scanned);
   bool Merge(const std::string& path, const ScannedText& scanned);
 

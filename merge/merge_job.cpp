@@ -1,6 +1,7 @@
 #include "merge/merge_job.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "merge/byte_buffer.h"
@@ -16,6 +17,19 @@ constexpr std::string_view kRecordsOpen = MarkerText(Marker::kListOpen);
 constexpr std::string_view kRecordsClose = MarkerText(Marker::kListClose);
 // The longest count attribute: "RECORDCOUNT=\"", 20 digits, "\" ".
 constexpr std::size_t kLongestAttribute = 35;
+
+// Removes the bytes in `ranges` (in order and apart) from `text`, moving
+// each run it keeps once.
+void EraseRanges(std::string& text, const std::vector<ByteRange>& ranges) {
+  std::size_t kept = static_cast<std::size_t>(ranges.front().from);
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto from = static_cast<std::size_t>(ranges[i].to);
+    const std::size_t to = i + 1 < ranges.size() ? static_cast<std::size_t>(ranges[i + 1].from) : text.size();
+    std::memmove(text.data() + kept, text.data() + from, to - from);
+    kept += to - from;
+  }
+  text.resize(kept);
+}
 
 }  // namespace
 
@@ -41,9 +55,12 @@ class MergeJob::InMemory final : public MergeText {
     } else {
       ReadFile(path, incoming_);
     }
-    ScannedText scanned;
-    scanned.summary = Summarize(incoming_, [&scanned](const FoundRecord& record) { scanned.records.push_back(record.hash); });
-    return scanned;
+    return ScanText(incoming_);
+  }
+
+  ScannedText Exclude(const std::vector<ByteRange>& ranges) override {
+    EraseRanges(incoming_, ranges);
+    return ScanText(incoming_);
   }
 
   void TakeReference() override {

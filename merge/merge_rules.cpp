@@ -7,25 +7,39 @@
 
 namespace tessarine {
 
-std::optional<MarkerFault> MergeRules::TakeReference(const DeclarationSummary& text,
-                                                     const std::vector<std::uint64_t>& records) {
-  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return fault;
+void ScannedText::Add(const FoundRecord& record) {
+  if (records.empty()) firstRecordAt = record.offset;
+  records.push_back(record.hash);
+  recordEnds.push_back(record.end);
+}
+
+ByteRange ScannedText::RecordBytes(std::size_t index) const {
+  return {index == 0 ? firstRecordAt : recordEnds[index - 1], recordEnds[index]};
+}
+
+ScannedText ScanText(std::string_view text) {
+  ScannedText scanned;
+  scanned.summary = Summarize(text, [&scanned](const FoundRecord& record) { scanned.Add(record); });
+  return scanned;
+}
+
+std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
+  if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
   hasReference_ = true;
-  taxpayerKey_ = TrimBlanks(text.keys[0]);
-  schemaKey_ = TrimBlanks(text.keys[1]);
-  periodKey_ = TrimBlanks(text.keys[2]);
-  encoding_ = DeclaredEncoding(text.start);
-  head_ = ReferenceHead(text);
-  records_.InsertAll(records);
+  taxpayerKey_ = TrimBlanks(text.summary.keys[0]);
+  schemaKey_ = TrimBlanks(text.summary.keys[1]);
+  periodKey_ = TrimBlanks(text.summary.keys[2]);
+  encoding_ = DeclaredEncoding(text.summary.start);
+  head_ = ReferenceHead(text.summary);
+  records_.InsertAll(text.records);
   return std::nullopt;
 }
 
-std::optional<MarkerFault> MergeRules::ResumeFrom(const DeclarationSummary& text,
-                                                  const std::vector<std::uint64_t>& records) {
-  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return fault;
-  head_ = ReferenceHead(text);
+std::optional<MarkerFault> MergeRules::ResumeFrom(const ScannedText& text) {
+  if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
+  head_ = ReferenceHead(text.summary);
   records_ = RecordIndex();
-  records_.InsertAll(records);
+  records_.InsertAll(text.records);
   return std::nullopt;
 }
 
@@ -40,33 +54,56 @@ Verdict WithMessage(Notice notice, Reason reason = {}, std::uint64_t count = 0) 
   return verdict;
 }
 
+// Where the records of `text` that `held` holds lie. Neighbours make one
+// range, so that a run of them costs no more than one.
+std::vector<ByteRange> HeldBytes(const RecordIndex& held, const ScannedText& text) {
+  std::vector<ByteRange> ranges;
+  for (std::size_t i = 0; i < text.records.size(); ++i) {
+    if (!held.Contains(text.records[i])) continue;
+    const ByteRange bytes = text.RecordBytes(i);
+    if (!ranges.empty() && ranges.back().to == bytes.from) {
+      ranges.back().to = bytes.to;
+    } else {
+      ranges.push_back(bytes);
+    }
+  }
+  return ranges;
+}
+
 }  // namespace
 
-Verdict MergeRules::Consider(const DeclarationSummary& text, const std::vector<std::uint64_t>& records,
-                             std::string_view headEnd) const {
-  if (std::optional<MarkerFault> fault = DeclarationFault(text)) return WithMessage(Notice::kNotADeclaration, *fault);
+Verdict MergeRules::Consider(const ScannedText& text) const {
+  if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) {
+    return WithMessage(Notice::kNotADeclaration, *fault);
+  }
   const std::array<std::pair<const std::string*, Notice>, 3> keys = {{{&taxpayerKey_, Notice::kOtherTaxpayer},
                                                                       {&schemaKey_, Notice::kOtherSchema},
                                                                       {&periodKey_, Notice::kOtherPeriod}}};
   for (std::size_t key = 0; key < keys.size(); ++key) {
-    const std::string_view value = TrimBlanks(text.keys[key]);
+    const std::string_view value = TrimBlanks(text.summary.keys[key]);
     if (value != *keys[key].first) return WithMessage(keys[key].second, ValuesDiffer{*keys[key].first, std::string(value)});
   }
   // Bytes of one encoding spliced into a text of another are garbage there.
-  if (std::string encoding = DeclaredEncoding(text.start); !SameEncoding(encoding, encoding_)) {
+  if (std::string encoding = DeclaredEncoding(text.summary.start); !SameEncoding(encoding, encoding_)) {
     return WithMessage(Notice::kOtherEncoding, ValuesDiffer{encoding_, std::move(encoding)});
   }
 
-  const std::uint64_t known = records_.CountContained(records);
-  if (!records.empty() && known == records.size()) return WithMessage(Notice::kAlreadyMerged);
+  const std::uint64_t known = records_.CountContained(text.records);
+  if (!text.records.empty() && known == text.records.size()) return WithMessage(Notice::kAlreadyMerged);
   if (known > 0 && refusePartlyMerged_) return WithMessage(Notice::kSomeAlreadyMerged, {}, known);
-
-  std::optional<Splice> splice = PlanSplice(head_, headEnd, text);
-  if (!splice) return WithMessage(Notice::kNotADeclaration, MarkerFault{MarkerFault::Kind::kNoCountInMerge});
   Verdict verdict = known > 0 ? WithMessage(Notice::kSomeAlreadyMerged, {}, known) : Verdict{};
   verdict.taken = true;
-  verdict.splice = std::move(*splice);
+  if (known > 0) verdict.skipped = HeldBytes(records_, text);
   return verdict;
+}
+
+void MergeRules::Plan(Verdict& verdict, const DeclarationSummary& kept, std::string_view headEnd) const {
+  std::optional<Splice> splice = PlanSplice(head_, headEnd, kept);
+  if (!splice) {
+    verdict = WithMessage(Notice::kNotADeclaration, MarkerFault{MarkerFault::Kind::kNoCountInMerge});
+    return;
+  }
+  verdict.splice = std::move(*splice);
 }
 
 void MergeRules::Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records) {

@@ -17,11 +17,32 @@
 
 namespace tessarine {
 
+// A text as the merge rules see it: its summary and its records.
+struct ScannedText {
+  DeclarationSummary summary;
+  std::vector<std::uint64_t> records;  // its records' hashes, in order
+  // Where its records' bytes lie. Each record ends where the next begins,
+  // so one offset a record tells both.
+  std::uint64_t firstRecordAt = 0;
+  std::vector<std::uint64_t> recordEnds;
+
+  // Takes in the next record of the text.
+  void Add(const FoundRecord& record);
+  // The bytes of record `index`.
+  ByteRange RecordBytes(std::size_t index) const;
+};
+
+// The scan of a whole text.
+ScannedText ScanText(std::string_view text);
+
 // What to do with a later file: refuse it with `message` (an error), or
-// splice it in by `splice`, with `message`, if any, as information.
+// splice it in by `splice`, with `message`, if any, as information. A file
+// taken with records the merge held before is spliced in without them:
+// `skipped` says where they lie in its text, in order and apart.
 struct Verdict {
   bool taken = false;
   std::optional<Message> message;
+  std::vector<ByteRange> skipped;
   Splice splice;
 };
 
@@ -40,23 +61,27 @@ class MergeRules {
   // rather than taken with a message.
   void RefusePartlyMergedFiles(bool refuse) { refusePartlyMerged_ = refuse; }
 
-  // A candidate for the reference, its text as the editor load gives it,
-  // with its records' hashes. Returns what keeps it from being a
-  // declaration, or nothing when it becomes the reference.
-  std::optional<MarkerFault> TakeReference(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
+  // A candidate for the reference, its text as the editor load gives it.
+  // Returns what keeps it from being a declaration, or nothing when it
+  // becomes the reference.
+  std::optional<MarkerFault> TakeReference(const ScannedText& text);
 
-  // The accumulated text, with its records' hashes, when it is no longer
-  // what the merges made (the user edited it): the merge goes on from it,
-  // with the reference's keys. Returns what keeps it from being a
-  // declaration, and then changes nothing.
-  std::optional<MarkerFault> ResumeFrom(const DeclarationSummary& text, const std::vector<std::uint64_t>& records);
+  // The accumulated text when it is no longer what the merges made (the
+  // user edited it): the merge goes on from it, with the reference's keys.
+  // Returns what keeps it from being a declaration, and then changes
+  // nothing.
+  std::optional<MarkerFault> ResumeFrom(const ScannedText& text);
 
-  // A later file, its text as the joined read gives it; `headEnd` is the
-  // accumulated text's head's last kSeamBytes (all of it when shorter).
-  // Changes nothing. The verdict's message names no file yet.
-  Verdict Consider(const DeclarationSummary& text, const std::vector<std::uint64_t>& records,
-                   std::string_view headEnd) const;
-  // Takes the later file that Consider took.
+  // A later file, its text as the joined read gives it: whether it is
+  // taken, and which of its records to leave out. Changes nothing. The
+  // verdict's message names no file yet.
+  Verdict Consider(const ScannedText& text) const;
+  // Plans the splice of a file that Consider took, `kept` summarising its
+  // text without the bytes the verdict skips; `headEnd` is the accumulated
+  // text's head's last kSeamBytes (all of it when shorter). Refuses the file
+  // instead when the splice would lose the record count.
+  void Plan(Verdict& verdict, const DeclarationSummary& kept, std::string_view headEnd) const;
+  // Takes the later file that Plan planned, whose kept text has `records`.
   void Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records);
 
  private:

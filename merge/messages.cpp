@@ -25,7 +25,7 @@ std::string NoticeText(const Message& message) {
     case Notice::kAlreadyMerged:
       return "所选择的XML已经合并过！";
     case Notice::kSomeAlreadyMerged:
-      return "所选择的XML中有 " + std::to_string(message.count) + " 条记录已经合并过！";
+      return "所选择的XML中有 " + std::to_string(message.count) + " 条记录已经合并过，已跳过！";
   }
   return {};
 }

@@ -20,7 +20,7 @@ enum class Notice {
   kMergeNotADeclaration,   // "编辑器中的内容已不是有效的申报文件，无法继续合并！"
   kCrcSaveFailed,          // "CRC文件保存失败！"
   kAlreadyMerged,          // "所选择的XML已经合并过！"
-  kSomeAlreadyMerged,      // "所选择的XML中有 N 条记录已经合并过！"
+  kSomeAlreadyMerged,      // "所选择的XML中有 N 条记录已经合并过，已跳过！"
 };
 
 struct Message {

@@ -83,7 +83,7 @@ void RecordScanner::Feed(std::string_view piece) {
 
 void RecordScanner::Finish() {
   carry_.Finish([this](std::string_view text, bool atEnd) { return Take(text, atEnd); });
-  if (inRecord_) EndRecord();
+  if (inRecord_) EndRecord(consumed_);
   phase_ = Phase::kAfterList;
 }
 
@@ -122,12 +122,12 @@ std::size_t RecordScanner::Take(std::string_view text, bool atEnd) {
     }
     if (rest.starts_with(kRecordStart)) {
       skipTo(at);
-      if (inRecord_) EndRecord();
+      if (inRecord_) EndRecord(consumed_ + at);
       StartRecord(consumed_ + at);
       searchFrom = at + kRecordStart.size();
     } else if (rest.starts_with(kListClose)) {
       skipTo(at);
-      if (inRecord_) EndRecord();
+      if (inRecord_) EndRecord(consumed_ + at);
       phase_ = Phase::kAfterList;
     } else {
       searchFrom = at + 1;
@@ -175,12 +175,13 @@ void RecordScanner::AddRun(std::string_view run) { hash_->AddRun(run); }
 
 void RecordScanner::StartRecord(std::uint64_t offset) {
   inRecord_ = true;
-  open_ = {0, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
+  open_ = {0, offset, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
   hash_->Start();
 }
 
-void RecordScanner::EndRecord() {
+void RecordScanner::EndRecord(std::uint64_t end) {
   inRecord_ = false;
+  open_.end = end;
   open_.hash = hash_->Digest();
   found_(open_);
 }

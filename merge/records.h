@@ -36,8 +36,16 @@ std::uint64_t RecordHash(std::string_view normalised);
 struct FoundRecord {
   std::uint64_t hash;
   std::uint64_t offset;  // of its "<Record " in the text, 0-based
+  std::uint64_t end;     // where its bytes end: the next "<Record ", the "</Records>" or the end of the text
   std::uint64_t line;    // 1-based: the LF bytes before it, plus one
   std::uint64_t column;  // 1-based, in bytes from the last LF
+};
+
+// Bytes [from, to) of a text.
+struct ByteRange {
+  std::uint64_t from;
+  std::uint64_t to;
+  bool operator==(const ByteRange&) const = default;
 };
 
 // Finds the records of a text that arrives in pieces: any cut of the same
@@ -67,7 +75,7 @@ class RecordScanner {
   void AddRun(std::string_view run);
   void CountLineBreaks(std::string_view bytes, std::uint64_t offset);
   void StartRecord(std::uint64_t offset);
-  void EndRecord();
+  void EndRecord(std::uint64_t end);
 
   std::function<void(const FoundRecord&)> found_;
   std::string_view text_;  // the text Take works on

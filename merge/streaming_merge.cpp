@@ -43,24 +43,53 @@ struct Fingerprint {
   bool operator==(const Fingerprint&) const = default;
 };
 
+// Hands on a text that arrives in pieces, without the bytes in `skipped`
+// (in order and apart).
+class Skipping {
+ public:
+  Skipping(const std::vector<ByteRange>& skipped, const std::function<void(std::string_view)>& text)
+      : skipped_(skipped), text_(text) {}
+
+  void Feed(std::string_view piece) {
+    const std::uint64_t end = offset_ + piece.size();
+    std::uint64_t at = offset_;
+    for (; next_ < skipped_.size() && skipped_[next_].from < end; ++next_) {
+      const ByteRange& range = skipped_[next_];
+      if (range.from > at) text_(piece.substr(at - offset_, range.from - at));
+      at = std::max(at, std::min(range.to, end));
+      if (range.to > end) break;
+    }
+    if (at < end) text_(piece.substr(at - offset_));
+    offset_ = end;
+  }
+
+ private:
+  const std::vector<ByteRange>& skipped_;
+  const std::function<void(std::string_view)>& text_;
+  std::size_t next_ = 0;
+  std::uint64_t offset_ = 0;
+};
+
 // Reads the file piece by piece and hands its text, as the editor load or
-// the joined read gives it, to `text`, refusing a file of more than `limit`
-// bytes before reading it. What the file's bytes were is known once the call
-// returns: a file that changes meanwhile is caught by comparing that.
-Fingerprint StreamText(const std::string& path, bool editorLoad, const std::function<void(std::string_view)>& text,
-                       std::uint64_t limit = kNoSizeLimit) {
+// the joined read gives it and without the bytes in `skipped`, to `text`,
+// refusing a file of more than `limit` bytes before reading it. What the
+// file's bytes were is known once the call returns: a file that changes
+// meanwhile is caught by comparing that.
+Fingerprint StreamText(const std::string& path, bool editorLoad, const std::vector<ByteRange>& skipped,
+                       const std::function<void(std::string_view)>& text, std::uint64_t limit = kNoSizeLimit) {
   const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), XXH3_freeState);
   if (!hash) throw std::bad_alloc();
   XXH3_64bits_reset(hash.get());
   std::uint64_t size = 0;
   TextReader reader(editorLoad);
+  Skipping kept(skipped, text);
   std::string piece;
   const auto consume = [&](std::string_view bytes) {
     size += bytes.size();
     XXH3_64bits_update(hash.get(), bytes.data(), bytes.size());
     piece.clear();
     reader.Feed(bytes, piece);
-    text(piece);
+    kept.Feed(piece);
   };
   ReadBlocks(path, consume, limit);
   return {size, XXH3_64bits_digest(hash.get())};
@@ -69,6 +98,7 @@ Fingerprint StreamText(const std::string& path, bool editorLoad, const std::func
 struct Input {
   std::string path;
   bool editorLoad = false;
+  std::vector<ByteRange> skipped;  // of the reader's text, which the merge leaves out
   Fingerprint fingerprint;
   // Bytes of the file's text known by their offset: those beside the splice
   // points that the first pass kept, and any read since.
@@ -86,15 +116,19 @@ struct Piece {
 
 using Pieces = std::vector<Piece>;
 
-// A file read through its reader, and the bytes of its text beside the
-// splice points, which the merge of the next files may need.
-Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, ScannedText& scanned) {
+// A file read through its reader, less the bytes in `skipped`, and the
+// bytes of that text beside the splice points, which the merge of the next
+// files may need.
+Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, std::vector<ByteRange> skipped,
+               ScannedText& scanned) {
   Input input;
-  DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.records.push_back(record.hash); });
-  input.fingerprint = StreamText(path, editorLoad, [&scanner](std::string_view text) { scanner.Feed(text); }, limit);
+  DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.Add(record); });
+  input.fingerprint =
+      StreamText(path, editorLoad, skipped, [&scanner](std::string_view text) { scanner.Feed(text); }, limit);
   scanned.summary = scanner.Finish();
   input.path = path;
   input.editorLoad = editorLoad;
+  input.skipped = std::move(skipped);
   const DeclarationSummary& summary = scanned.summary;
   const auto keepBefore = [&input](const std::optional<MarkerAt>& marker, const std::string& bytes) {
     if (marker) input.known.emplace_back(marker->at - bytes.size(), bytes);
@@ -149,7 +183,7 @@ std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
   // the bytes kept: read them again.
   std::string bytes;
   std::uint64_t offset = 0;
-  StreamText(input.path, input.editorLoad, [&](std::string_view text) {
+  StreamText(input.path, input.editorLoad, input.skipped, [&](std::string_view text) {
     const std::uint64_t begin = std::max(from, offset);
     const std::uint64_t end = std::min<std::uint64_t>(to, offset + text.size());
     if (begin < end) bytes.append(text.substr(begin - offset, end - begin));
@@ -159,6 +193,12 @@ std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
   return bytes;
 }
 
+void ExpectUnchanged(const Input& input, const Fingerprint& now) {
+  if (now != input.fingerprint) {
+    throw FileError(FileFault{.operation = FileOperation::kRead, .path = input.path, .problem = FileProblem::kChanged});
+  }
+}
+
 }  // namespace
 
 // The merged text as pieces of the files' texts and of the merge's own.
@@ -166,7 +206,16 @@ class StreamingMerge::FileText final : public MergeText {
  public:
   ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) override {
     ScannedText scanned;
-    read_ = ScanFile(path, reader == Reader::kEditorLoad, limit, scanned);
+    read_ = ScanFile(path, reader == Reader::kEditorLoad, limit, {}, scanned);
+    readLength_ = scanned.summary.length;
+    return scanned;
+  }
+
+  ScannedText Exclude(const std::vector<ByteRange>& ranges) override {
+    ScannedText scanned;
+    Input rest = ScanFile(read_.path, read_.editorLoad, kNoSizeLimit, ranges, scanned);
+    ExpectUnchanged(read_, rest.fingerprint);
+    read_ = std::move(rest);
     readLength_ = scanned.summary.length;
     return scanned;
   }
@@ -216,7 +265,7 @@ void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>
   for (std::size_t index = 0; index < inputs_.size(); ++index) {
     const Input& input = inputs_[index];
     std::uint64_t offset = 0;
-    const Fingerprint now = StreamText(input.path, input.editorLoad, [&](std::string_view text) {
+    const Fingerprint now = StreamText(input.path, input.editorLoad, input.skipped, [&](std::string_view text) {
       const std::uint64_t end = offset + text.size();
       for (; next < pieces_.size(); ++next) {
         const Piece& piece = pieces_[next];
@@ -232,9 +281,7 @@ void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>
       }
       offset = end;
     });
-    if (now != input.fingerprint) {
-      throw FileError(FileFault{.operation = FileOperation::kRead, .path = input.path, .problem = FileProblem::kChanged});
-    }
+    ExpectUnchanged(input, now);
   }
   for (; next < pieces_.size(); ++next) write(pieces_[next].literal);
 }

@@ -1,6 +1,7 @@
 // The command line's merge: the merge flow's rules and result, in memory that
 // does not grow with the files' size (a few blocks, plus eight bytes for each
-// record for the duplicate search).
+// record for the duplicate search, sixteen for each record of the file being
+// read, and where each file's records merged before lie).
 //
 // OpenAll reads each file once, through the reader its place in the merge
 // calls for, and keeps only what the merge rules need of it; the merged text

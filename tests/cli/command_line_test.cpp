@@ -136,11 +136,12 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
-TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDuplicates) {
-  const std::string a = Write("a.xml", {.records = {"1", "2"}});
-  const std::string b = Write("b.xml", {.records = {"2", "3"}});
+TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefusedWithNoDuplicates) {
+  const std::string first = testing::MakeDeclaration({.records = {"1", "2"}});
+  const std::string a = dir.Write("a.xml", first);
+  const std::string b = Write("b.xml", {.records = {"2", "3", "1"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 1));
+  const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 2));
   const std::string warning = b + ": warning: " + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
@@ -152,7 +153,13 @@ TEST_F(CommandLineTest, PartlyMergedFileIsMergedWithAWarningOrRefusedWithNoDupli
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(merge.status, 0) << merge.err;
   EXPECT_NE(merge.err.find(warning), std::string::npos) << merge.err;
-  EXPECT_NE(testing::ReadBytes(out).find("RECORDCOUNT=\"4\" "), std::string::npos);
+  std::string expected = first.substr(0, first.find("</Records>")) +
+                         "<Record FPDM=\"3\" MC=\"\xC9\xCC\xC6\xB7\"/></Records></TAXPAYER></Root>";
+  expected.replace(expected.find("RECORDCOUNT=\"2\""), 15, "RECORDCOUNT=\"3\"");
+  EXPECT_EQ(testing::ReadBytes(out), expected);
+  const Outcome check = Tessarine({"check", Q(out)});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("duplicates: none"), std::string::npos) << check.out;
 }
 
 TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {

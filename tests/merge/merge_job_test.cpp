@@ -82,24 +82,35 @@ TEST_F(MergeJobTest, SameFileTwiceIsRefusedAndChangesNothing) {
   EXPECT_EQ(editor.GetText(), before);
 }
 
-TEST_F(MergeJobTest, PartlyMergedFileIsMergedByTheRulesAndTheMessageCountsTheRecordsSeenBefore) {
+TEST_F(MergeJobTest, RecordsMergedBeforeAreSkippedAndTheMessageCountsThem) {
   const std::string first = MakeDeclaration({.records = {"1", "2", "3"}});
-  const std::string second = MakeDeclaration({.records = {"3", "4", "1", "5"}});
   ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
-  const std::string path = dir.Write("b.xml", second);
+  const std::string path = Write("b.xml", {.records = {"3", "4", "1", "5"}});
   ASSERT_TRUE(job.Open(path));
-  EXPECT_EQ(job.MergedText(), Spliced(first, second, 7));
+  // As if the file had brought only its new records.
+  EXPECT_EQ(job.MergedText(), Spliced(first, MakeDeclaration({.records = {"4", "5"}}), 5));
+  EXPECT_EQ(Countrecord(job.MergedText()), 5u);
+  EXPECT_EQ(editor.GetText(), job.MergedText());
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_FALSE(messages.shown[0].error);
-  EXPECT_EQ(messages.shown[0].text, "所选择的XML中有 2 条记录已经合并过！");
+  EXPECT_EQ(messages.shown[0].text, "所选择的XML中有 2 条记录已经合并过，已跳过！");
   EXPECT_EQ(messages.shown[0].path, path);
 
-  // Its records are the job's now: a file of them and an earlier one is
+  // Its new records are the job's now: a file of them and an earlier one is
   // refused whole.
   messages.shown.clear();
   EXPECT_FALSE(job.Open(Write("c.xml", {.records = {"5", "2"}})));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kAlreadyMerged));
+}
+
+TEST_F(MergeJobTest, AFilesOwnRepeatsStayWhileItsRecordsMergedBeforeGo) {
+  const std::string first = MakeDeclaration({.records = {"1", "2"}});
+  ASSERT_TRUE(job.Open(dir.Write("a.xml", first)));
+  ASSERT_TRUE(job.Open(Write("b.xml", {.records = {"2", "3", "2", "3"}})));
+  EXPECT_EQ(job.MergedText(), Spliced(first, MakeDeclaration({.records = {"3", "3"}}), 4));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kSomeAlreadyMerged, 2));
 }
 
 TEST_F(MergeJobTest, PartlyMergedFileCanBeRefusedInstead) {
@@ -132,7 +143,7 @@ TEST_F(MergeJobTest, RecordsAreTheSameWhenEqualOnceLineBreaksAndEndBlanksGo) {
        }(),
        TextOf(Notice::kAlreadyMerged)},
       {"blanks at a record's end", MakeDeclaration({.records = {"1", "2"}, .lineBreak = " \t\r\n"}), TextOf(Notice::kAlreadyMerged)},
-      {"one byte differs", MakeDeclaration({.records = {"1", "2x"}}), "所选择的XML中有 1 条记录已经合并过！"},
+      {"one byte differs", MakeDeclaration({.records = {"1", "2x"}}), TextOf(Notice::kSomeAlreadyMerged, 1)},
   };
   for (const Case& c : cases) {
     messages.shown.clear();

@@ -101,17 +101,22 @@ TEST(RecordScanner, SameRecordsOnlyWhenEqualOnceLineBreaksAndEndBlanksGo) {
   for (const std::string& other : oneByteOff) EXPECT_NE(hashOf(record), hashOf(other)) << other;
 }
 
-TEST(RecordScanner, GivesWhereEachRecordStarts) {
+TEST(RecordScanner, GivesWhereEachRecordStartsAndEnds) {
   const std::string text = "<A/>\r\n<Records>\r\n<Record A=\"1\"/>\r\n  <Record A=\"2\"/><Record A=\"3\"/>\n</Records>";
   for (std::size_t piece : {std::size_t{1}, std::size_t{5}, text.size()}) {
     const std::vector<FoundRecord> found = Scan(text, piece);
     ASSERT_EQ(found.size(), 3u);
-    const std::uint64_t expected[][3] = {{17, 3, 1}, {36, 4, 3}, {51, 4, 18}};
+    const std::uint64_t expected[][4] = {{17, 36, 3, 1}, {36, 51, 4, 3}, {51, 67, 4, 18}};
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(found[i].offset, expected[i][0]) << i << " in pieces of " << piece;
-      EXPECT_EQ(found[i].line, expected[i][1]) << i << " in pieces of " << piece;
-      EXPECT_EQ(found[i].column, expected[i][2]) << i << " in pieces of " << piece;
+      EXPECT_EQ(found[i].end, expected[i][1]) << i << " in pieces of " << piece;
+      EXPECT_EQ(found[i].line, expected[i][2]) << i << " in pieces of " << piece;
+      EXPECT_EQ(found[i].column, expected[i][3]) << i << " in pieces of " << piece;
     }
+    // Without a closing tag, the last record runs to the end of the text.
+    const std::vector<FoundRecord> open = Scan(text.substr(0, text.size() - 10), piece);
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[2].end, text.size() - 10) << "in pieces of " << piece;
   }
 }
 

@@ -49,6 +49,37 @@ std::vector<Sequence> Sequences() {
        {Replaced(MakeDeclaration({}), "\r\n</Records>", "<Rec</Records>"),
         Replaced(MakeDeclaration({.records = {"3"}}), "<Records>\r\n", "<Records>ord X=\"1\"/>")}},
   };
+  sequences.push_back(
+      {"records merged before: two neighbours, the first record, the last, a file's own repeats",
+       {MakeDeclaration({.records = {"1", "2", "3"}}), MakeDeclaration({.records = {"4", "1", "2", "5"}}),
+        MakeDeclaration({.records = {"1", "6"}}), MakeDeclaration({.records = {"7", "3"}}),
+        MakeDeclaration({.records = {"8", "6", "8", "7", "6"}}), MakeDeclaration({.records = {"8", "9"}})}});
+  // Line breaks inside a record: the first file keeps its own, a later
+  // file's go in the joined read, and a lone LF stays in its text.
+  std::string broken = MakeDeclaration({.records = {"1", "2"}});
+  broken.insert(broken.find("MC=", broken.find("FPDM=\"2\"")), "\r\n");
+  std::string lone = MakeDeclaration({.records = {"3", "2", "4"}, .lineBreak = "\n"});
+  lone.insert(lone.find("MC=", lone.find("FPDM=\"2\"")), "\n ");
+  sequences.push_back({"records merged before with line breaks inside", {broken, MakeDeclaration({.records = {"2", "3"}}), lone}});
+  // The record merged before holds the later file's first count attribute
+  // and "CJLX=" after its "<Records>"; the first file has them split by line
+  // breaks, where no splice finds them. Left out, it leaves the splice those
+  // after "</Records>".
+  const std::string countOutside = Replaced(Replaced(MakeDeclaration({.records = {"1"}}), "<Head RECORDCOUNT=\"1\" CJLX=\"1\"/>", "<Head/>"),
+                                            "</Root>", "</Root>RECORDCOUNT=\"\" CJLX=\"\"");
+  sequences.push_back(
+      {"a record merged before held the count attribute",
+       {Replaced(countOutside, "<Record FPDM=\"1\"", "<Record FPDM=\"1\" RECORD\r\nCOUNT=\"0\" CJ\r\nLX=\"1\""),
+        Replaced(Replaced(countOutside, "<Record FPDM=\"1\"", "<Record FPDM=\"1\" RECORDCOUNT=\"0\" CJLX=\"1\""),
+                 "</Records>", "<Record FPDM=\"2\"/>\r\n</Records>")}});
+  // Records longer than the blocks files are read in: what is left out
+  // starts in one block and ends two blocks on.
+  const std::string x(700'000, 'x');
+  const std::string y(700'000, 'y');
+  const std::string z(700'000, 'z');
+  sequences.push_back({"records merged before across blocks",
+                       {MakeDeclaration({.records = {"1", x, y, z}}), MakeDeclaration({.records = {"2", x, y, z, "3"}}),
+                        MakeDeclaration({.records = {y + "2", "1", y + "3"}})}});
   // Each later file's "ords>" closes the "</Rec" the head ends with, so that
   // each merge cuts the head a little shorter: in the end further back than
   // the bytes the first pass keeps beside the splice points.

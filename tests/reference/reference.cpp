@@ -20,7 +20,7 @@ constexpr const char* kNoFileOpened = "无目标文件被打开！请先新选�
 constexpr const char* kAlreadyMerged = "所选择的XML已经合并过！";
 
 std::string SomeAlreadyMerged(std::uint64_t n) {
-  return std::string("所选择的XML中有 ") + DecimalText(n) + " 条记录已经合并过！";
+  return std::string("所选择的XML中有 ") + DecimalText(n) + " 条记录已经合并过，已跳过！";
 }
 
 Position Length(std::string_view text) { return static_cast<Position>(text.size()); }
@@ -178,9 +178,10 @@ std::uint64_t Countrecord(std::string_view text) {
   return n;
 }
 
-std::vector<std::string> NormalisedRecords(std::string_view text) {
+std::vector<ListRecord> ListRecords(std::string_view text) {
   const Position open = Find("<Records>", text);
   if (open == 0) return {};
+  const Position listStart = open - 1 + 9;  // 0-based
   std::string list = Substring(text, open + 9, Length(text));
   const Position close = Find("</Records>", list);
   if (close != 0) list = Substring(list, 1, close - 1);
@@ -188,7 +189,7 @@ std::vector<std::string> NormalisedRecords(std::string_view text) {
   for (Position i = 0; i + 8 <= Length(list); ++i) {
     if (MatchesAt("<Record ", list, i)) starts.push_back(i);
   }
-  std::vector<std::string> records;
+  std::vector<ListRecord> records;
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const Position end = k + 1 < starts.size() ? starts[k + 1] : Length(list);
     std::string withoutBreaks;
@@ -196,7 +197,7 @@ std::vector<std::string> NormalisedRecords(std::string_view text) {
       const unsigned char b = ByteAt(list, i);
       if (b != kCr && b != kLf) withoutBreaks += static_cast<char>(b);
     }
-    records.push_back(TrimBlanks(withoutBreaks));
+    records.push_back({listStart + starts[k], listStart + end, TrimBlanks(withoutBreaks)});
   }
   return records;
 }
@@ -219,6 +220,12 @@ std::string DeclaredEncoding(std::string_view text) {
     value += declaration[i];
   }
   return "";
+}
+
+std::vector<std::string> NormalisedRecords(std::string_view text) {
+  std::vector<std::string> normalised;
+  for (const ListRecord& record : ListRecords(text)) normalised.push_back(record.normalised);
+  return normalised;
 }
 
 bool IsDeclaration(std::string_view text) {
@@ -309,14 +316,24 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   if (TrimBlanks(GetSchemaName(text)) != schemaKey_) return RefusedWith(kOtherSchema);
   if (TrimBlanks(GetPeriod(text)) != periodKey_) return RefusedWith(kOtherPeriod);
   if (Lowered(DeclaredEncoding(text)) != Lowered(encoding_)) return RefusedWith(kOtherEncoding);
-  const std::vector<std::string> records = NormalisedRecords(text);
+  const std::vector<ListRecord> records = ListRecords(text);
   std::uint64_t known = 0;
-  for (const std::string& record : records) known += records_.count(record);
+  for (const ListRecord& record : records) known += records_.count(record.normalised);
   if (!records.empty() && known == records.size()) return RefusedWith(kAlreadyMerged);
   const std::string someKnown = SomeAlreadyMerged(known);
   if (known > 0 && refusePartlyMerged_) return {false, someKnown, true};
 
-  const std::string m = CutBottom(mergedText_) + CutHead(text);
+  // The records merged before are left out, each with all its bytes.
+  std::string rest;
+  Position kept = 0;
+  for (const ListRecord& record : records) {
+    if (records_.count(record.normalised) == 0) continue;
+    rest += Substring(text, kept + 1, record.start - kept);
+    kept = record.end;
+  }
+  rest += Substring(text, kept + 1, Length(text) - kept);
+
+  const std::string m = CutBottom(mergedText_) + CutHead(rest);
   const Position p = Find("RECORDCOUNT=", m);
   const Position q = Find("CJLX=", m);
   if (p == 0 || q == 0 || q < p) return RefusedWith(kNotADeclaration);
@@ -324,7 +341,7 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   mergedText_ = Substring(m, 1, p - 1) + "RECORDCOUNT=\"" + DecimalText(n) + "\" " +
                 Substring(m, q, Length(m) - q + 1);
   editorText_ = mergedText_;
-  for (const std::string& record : records) records_.insert(record);
+  for (const ListRecord& record : records) records_.insert(record.normalised);
   if (known > 0) return {true, someKnown, false};
   return Taken();
 }

@@ -34,7 +34,15 @@ std::string CutHead(std::string_view text);
 std::string CutBottom(std::string_view text);
 std::uint64_t Countrecord(std::string_view text);
 // The records between the first "<Records>" and the first "</Records>"
-// after it, each without CR and LF bytes and trimmed of blanks at both ends.
+// after it (or the end of the text), each from its "<Record " to the next:
+// where it lies, 0-based from `start` up to `end`, and its normalised form,
+// without CR and LF bytes and trimmed of blanks at both ends.
+struct ListRecord {
+  Position start;
+  Position end;
+  std::string normalised;
+};
+std::vector<ListRecord> ListRecords(std::string_view text);
 std::vector<std::string> NormalisedRecords(std::string_view text);
 // Every key marker is present, no key value is longer than 4096 bytes,
 // "<Records>" comes before "</Records>" and "RECORDCOUNT=" before "CJLX=".
@@ -65,7 +73,7 @@ struct OpenOutcome {
 class ReferenceMerge {
  public:
   // `refusePartlyMerged`: a file some of whose records were merged before is
-  // refused rather than merged with a message.
+  // refused rather than merged without them, with a message.
   explicit ReferenceMerge(bool refusePartlyMerged = false) : refusePartlyMerged_(refusePartlyMerged) {}
   OpenOutcome Open(std::string_view fileBytes);
   // A file that cannot be read, first or later.

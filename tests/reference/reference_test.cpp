@@ -135,20 +135,38 @@ TEST(ReferenceMergeJob, RefusesASpliceThatLosesTheRecordCount) {
   EXPECT_EQ(merge.MergedText(), before);
 }
 
-TEST(ReferenceMergeJob, RecordsMergedBeforeAreCountedOrRefused) {
+TEST(ReferenceMergeJob, RecordsRunFromTheirMarkerToTheNext) {
   EXPECT_EQ(NormalisedRecords("<Record x/><Records>lead<Record a\r\n b/>\t\r\n<Record c/></Records><Record d/>"),
             (std::vector<std::string>{"<Record a b/>", "<Record c/>"}));
+  const std::vector<ListRecord> records = ListRecords("<Records>lead<Record a\r\n b/>\t<Record c/></Records>");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].start, 13);
+  EXPECT_EQ(records[0].end, 29) << "up to the next marker, blanks and line breaks included";
+  EXPECT_EQ(records[1].start, 29);
+  EXPECT_EQ(records[1].end, 40) << "up to the closing tag";
+  EXPECT_EQ(ListRecords("<Records><Record a/> ")[0].end, 21) << "up to the end without a closing tag";
+}
 
+TEST(ReferenceMergeJob, RecordsMergedBeforeAreSkippedOrTheFileRefused) {
   for (const bool refusePartly : {false, true}) {
     ReferenceMerge merge(refusePartly);
     ASSERT_TRUE(merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record a/>\n<Record b/>\n")).taken);
     const OpenOutcome again = merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record b/><Record a/>"));
     EXPECT_FALSE(again.taken);
     EXPECT_EQ(again.message, "所选择的XML已经合并过！");
-    const OpenOutcome partly = merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record b/><Record c/>"));
+
+    // b goes with the blanks after it; the file's own two c stay.
+    const std::string before = merge.MergedText();
+    const OpenOutcome partly =
+        merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record c/><Record b/> \t\r\n<Record c/>"));
     EXPECT_EQ(partly.taken, !refusePartly);
     EXPECT_EQ(partly.isError, refusePartly);
-    EXPECT_EQ(partly.message, "所选择的XML中有 1 条记录已经合并过！");
+    EXPECT_EQ(partly.message, "所选择的XML中有 1 条记录已经合并过，已跳过！");
+    EXPECT_EQ(merge.MergedText(),
+              refusePartly ? before
+                           : "<TAXPAYER SWSBH=\"1\" NSRMC=\"n\"><SCHEMA NAME=\"S\" CHSNAME=\"c\" SSSQ=\"201901\" CRC=\"0\"/>"
+                             "RECORDCOUNT=\"4\" CJLX=<Records><Record a/>\r\n<Record b/>\r\n<Record c/><Record c/>"
+                             "</Records></TAXPAYER>");
   }
 }
 

@@ -424,8 +424,8 @@ void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
 
   const std::vector<SeenBox> seen = Open({second});
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过！") + "\n\n" + second);
-  QCOMPARE(Countrecord(MemoBytes()), 4u);
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过，已跳过！") + "\n\n" + second);
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
 
