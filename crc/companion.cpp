@@ -45,13 +45,35 @@ std::string CompanionPath(std::string_view savedPath, const PathRules& rules) {
   return path;
 }
 
+namespace {
+
+// A key as the FILE NAME takes it: cut by the key rules, and no longer than
+// a key can be and one byte, so that what has no end is never held whole.
+std::string Capped(std::string_view key) { return std::string(key.substr(0, kLongestKey + 1)); }
+
+std::string FileNameOf(std::string_view taxpayer, std::string_view schema, std::string_view period) {
+  return std::string(schema) + std::string(period) + "_" + std::string(taxpayer) + "_JK.XML";
+}
+
+// The key GetTaxpayerId (or the others) cuts from the text the scanner
+// summarised, capped: the scanner's own where both markers occur; none
+// where the end marker is missing; from the text's start where only the end
+// marker is.
+std::string SummaryKey(const DeclarationSummary& summary, std::size_t key) {
+  const KeyMarkers& markers = kKeyMarkers[key];
+  const std::optional<MarkerAt>& end = summary.First(markers.end);
+  if (!end) return {};
+  if (summary.First(markers.start)) return summary.keys[key];
+  const auto from = static_cast<std::uint64_t>(markers.offset - 1);
+  if (end->at <= from) return {};
+  return Capped(std::string_view(summary.start).substr(from, end->at - from));
+}
+
+}  // namespace
+
 std::string CompanionFileName(std::string_view declaration) {
-  std::string name(GetSchemaName(declaration));
-  name += GetPeriod(declaration);
-  name += '_';
-  name += GetTaxpayerId(declaration);
-  name += "_JK.XML";
-  return name;
+  return FileNameOf(Capped(GetTaxpayerId(declaration)), Capped(GetSchemaName(declaration)),
+                    Capped(GetPeriod(declaration)));
 }
 
 std::string CompanionDocument(std::string_view fileName, std::string_view crcText) {
@@ -73,8 +95,9 @@ void CompanionEntryBuilder::Feed(std::string_view bytes) {
 
 CompanionEntry CompanionEntryBuilder::Finish() {
   const DeclarationSummary summary = keys_.Finish();
-  const auto& [taxpayer, schema, period] = summary.keys;
-  return {schema + period + "_" + taxpayer + "_JK.XML", CrcText(crc_), taxpayer, schema, period};
+  std::string taxpayer = SummaryKey(summary, 0), schema = SummaryKey(summary, 1), period = SummaryKey(summary, 2);
+  std::string fileName = FileNameOf(taxpayer, schema, period);
+  return {std::move(fileName), CrcText(crc_), std::move(taxpayer), std::move(schema), std::move(period)};
 }
 
 CompanionEntry ReadCompanionEntry(const std::string& savedPath) {

@@ -20,7 +20,9 @@ namespace tessarine {
 std::string CompanionPath(std::string_view savedPath, const PathRules& rules = PathRules::System());
 
 // The declaration's file name, from its untrimmed keys: schema name, period,
-// "_", taxpayer number, "_JK.XML".
+// "_", taxpayer number, "_JK.XML". A key is taken to kLongestKey + 1 bytes at
+// most: longer, it is no key (the text is no declaration), and a companion
+// entry read in constant memory could not hold it.
 std::string CompanionFileName(std::string_view declaration);
 
 // What the companion of a saved declaration records.

@@ -81,10 +81,11 @@ std::optional<MarkerFault> DeclarationFault(const DeclarationSummary& summary) {
 
 DeclarationScanner::DeclarationScanner(std::function<void(const FoundRecord&)> found) {
   if (found) recordScanner_.emplace(std::move(found));
-  captures_.push_back({&summary_.start, 0, kXmlDeclarationBytes});
+  captures_.push_back({&summary_.start, 0, kStartBytes});
 }
 
 std::string DeclaredEncoding(std::string_view start) {
+  start = start.substr(0, kXmlDeclarationBytes);
   if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
   if (!start.starts_with(kXmlDeclarationOpen)) return {};
   const std::string_view declaration = start.substr(0, start.find(kXmlDeclarationClose));

@@ -32,6 +32,11 @@ struct MarkerAt {
 inline constexpr std::size_t kSeamBytes = 11;
 inline constexpr std::size_t kWindowBytes = 32;
 
+// What a summary keeps of a text's start: enough for its XML declaration,
+// and for a key whose start marker is missing, which the key rules then cut
+// from the text's start.
+inline constexpr std::size_t kStartBytes = kLongestKey + 64;
+
 struct DeclarationSummary {
   std::uint64_t length = 0;
   std::uint64_t records = 0;  // "Record " markers in the whole text
@@ -41,7 +46,7 @@ struct DeclarationSummary {
   // kLongestKey + 1 bytes are kept of each.
   std::array<std::string, 3> keys;
   std::string countValue;  // up to kWindowBytes after the first "RECORDCOUNT="
-  std::string start;       // the text's first kXmlDeclarationBytes
+  std::string start;       // the text's first kStartBytes
 
   // From the end of the first "<Records>" on, where a later file's records
   // begin: the first count attribute, the first "CJLX=", the first
