@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 
+#include "files/file_error.h"
+
 namespace tessarine {
 
 namespace {
@@ -14,34 +16,6 @@ namespace {
 // The code sets of glibc's Chinese locales other than UTF-8: a terminal
 // under one of them shows UTF-8 as garbage.
 constexpr std::array<std::string_view, 3> kChineseCodeSets = {"GBK", "GB18030", "GB2312"};
-
-// The length of the UTF-8 character that `bytes` starts with, or 0 when they
-// start with none (a byte of another code set, say).
-std::size_t Utf8CharacterLength(std::string_view bytes) {
-  const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  // The range the second byte must lie in excludes overlong forms,
-  // surrogates and what lies beyond U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t at = 2; at < length; ++at) {
-    if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // UTF-8 text in the code set of the user's Chinese locale, when the locale
 // (set by the program's start) has one.

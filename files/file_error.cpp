@@ -8,10 +8,6 @@
 
 namespace tessarine {
 
-namespace {
-
-// The length of the UTF-8 character at the start of `text`, or 0 when its
-// bytes are not one (overlong forms and surrogates included).
 std::size_t Utf8CharacterLength(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned lead = byte(0);
@@ -38,6 +34,8 @@ std::size_t Utf8CharacterLength(std::string_view text) {
   }
   return length;
 }
+
+namespace {
 
 void AppendEscaped(std::string& shown, unsigned char byte) {
   static constexpr char kDigits[] = "0123456789abcdef";

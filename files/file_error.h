@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace tessarine {
 
@@ -63,6 +64,11 @@ std::string NameText(const std::string& path);
 // Whether the fault says there is no file by that name, as against one
 // that is there but could not be read.
 bool IsMissingFile(const FileFault& fault);
+
+// The length of the UTF-8 character at the start of `text`, which is not
+// empty, or 0 when its bytes are none (overlong forms and surrogates
+// included): names are shown and written by this one rule.
+std::size_t Utf8CharacterLength(std::string_view text);
 
 // The English the command line prints for `fault`: "Cannot open file
 // PATH: REASON" and the like.
