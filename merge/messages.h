@@ -25,8 +25,8 @@ enum class Notice {
 
 struct Message {
   Notice notice = Notice::kNoFileOpened;
-  std::string path;  // the file concerned, as the system names it; may be empty
-  Reason reason;     // why, where there is more to say than the text
+  std::string path = {};  // the file concerned, as the system names it; may be empty
+  Reason reason = {};  // why, where there is more to say than the text
   std::uint64_t count = 0;  // the N of kSomeAlreadyMerged
 };
 
