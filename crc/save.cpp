@@ -2,7 +2,6 @@
 
 #include "crc/companion.h"
 #include "merge/declaration_scan.h"
-#include "files/read.h"
 #include "files/replace.h"
 
 namespace tessarine {
