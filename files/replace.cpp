@@ -5,7 +5,7 @@
 #include "files/faults.h"
 #include "files/staged_file.h"
 #include "files/system.h"
-#include "files/write_behind.h"
+#include "files/worker_thread.h"
 
 namespace tessarine {
 

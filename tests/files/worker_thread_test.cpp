@@ -1,4 +1,4 @@
-#include "files/write_behind.h"
+#include "files/worker_thread.h"
 
 #include <gtest/gtest.h>
 
