@@ -234,11 +234,11 @@ bool RecordIndex::Insert(std::uint64_t hash) {
   return true;
 }
 
-void RecordIndex::Grow(Table& table) {
+void RecordIndex::Grow(Table& table, std::size_t atLeastHomes) {
   const std::vector<std::uint64_t> old = std::move(table.hashes);
   // In order, each as near its new home as those before it allow; a run
   // that reaches the last slot needs more room.
-  for (std::size_t homes = std::max(kFirstHomes, table.homes * kGrowthPerCent / 100);;
+  for (std::size_t homes = std::max({kFirstHomes, table.homes * kGrowthPerCent / 100, atLeastHomes});;
        homes = homes * kGrowthPerCent / 100) {
     table.homes = homes;
     table.hashes.assign(homes + OverflowSlots(homes), 0);
@@ -277,6 +277,14 @@ std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes
 }
 
 void RecordIndex::InsertAll(const std::vector<std::uint64_t>& hashes) {
+  // Each table grows once, to hold what comes, rather than step by step.
+  std::array<std::size_t, kTables> coming{};
+  for (const std::uint64_t hash : hashes) ++coming[hash >> 56];
+  for (std::size_t i = 0; i < kTables; ++i) {
+    Table& table = tables_[i];
+    const std::size_t size = table.size + coming[i];
+    if (size * 100 > table.hashes.size() * kFullPerCent) Grow(table, size * 100 / kFullPerCent);
+  }
   for (std::size_t i = 0; i < hashes.size(); ++i) {
     if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
     Insert(hashes[i]);

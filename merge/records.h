@@ -129,7 +129,8 @@ class RecordIndex {
   // Where `hash` is in `table`, or where it would go: the first slot from
   // its home on that is free or holds a larger hash.
   static std::size_t SlotOf(const Table& table, std::uint64_t hash);
-  static void Grow(Table& table);
+  // Grows `table` by a quarter, or to `atLeastHomes` home slots if more.
+  static void Grow(Table& table, std::size_t atLeastHomes = 0);
   // The slot where the search for `hash` starts, to be asked of memory
   // ahead of it; null when its table has none.
   const std::uint64_t* HomeAddress(std::uint64_t hash) const;
