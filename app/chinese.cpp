@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "merge/gbk_text.h"
+#include "app/gbk_text.h"
 
 namespace tessarine {
 

@@ -22,7 +22,7 @@
 #include "app/window_settings.h"
 #include "crc/companion.h"
 #include "crc/save.h"
-#include "merge/local_path.h"
+#include "app/local_path.h"
 #include "merge/merge_job.h"
 
 namespace tessarine {

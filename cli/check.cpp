@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -15,8 +14,7 @@
 #include "merge/declaration_scan.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/gbk_text.h"
-#include "merge/local_path.h"
+#include "files/utf8.h"
 #include "merge/readers.h"
 #include "merge/records.h"
 #include "merge/text.h"
@@ -138,7 +136,7 @@ Report Examine(const std::string& file) {
 
 // Keys are GBK bytes; what is printed is UTF-8.
 std::string FromGbk(std::string_view bytes) {
-  return GbkDecoder().Decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))).toStdString();
+  return Utf8FromGbk(bytes);
 }
 
 std::string Where(const FoundRecord& record) {

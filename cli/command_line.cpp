@@ -19,7 +19,7 @@
 #include "crc/save.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/local_path.h"
+#include "files/path_rules.h"
 #include "merge/streaming_merge.h"
 
 namespace tessarine {

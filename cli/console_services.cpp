@@ -2,7 +2,7 @@
 
 #include "cli/console.h"
 #include "merge/byte_buffer.h"
-#include "merge/local_path.h"
+#include "files/file_error.h"
 
 namespace tessarine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "merge/local_path.h"
+#include "files/path_rules.h"
 #include "merge/declaration_scan.h"
 #include "merge/readers.h"
 

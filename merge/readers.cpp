@@ -7,7 +7,6 @@
 #include "merge/byte_rules.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/local_path.h"
 
 namespace tessarine {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "merge/gbk_text.h"
+#include "files/utf8.h"
 
 namespace tessarine {
 
@@ -30,19 +30,15 @@ std::string EnglishOf(const MarkerFault& fault) {
   return {};
 }
 
-std::string Utf8(const std::string& gbk) {
-  return GbkDecoder().Decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size()))).toStdString();
-}
-
 std::string EnglishOf(const ValuesDiffer& values) {
-  return "the file has \"" + Utf8(values.file) + "\", the reference \"" + Utf8(values.reference) + "\"";
+  return "the file has \"" + Utf8FromGbk(values.file) + "\", the reference \"" + Utf8FromGbk(values.reference) +
+         "\"";
 }
 
 std::string EnglishOf(const UnencodableCharacter& unencodable) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unencodable.character));
-  const char32_t character = unencodable.character;
-  return "The character " + QString::fromUcs4(&character, 1).toStdString() + " (" + code + ") at line " +
+  return "The character " + Utf8FromCode(unencodable.character) + " (" + code + ") at line " +
          std::to_string(unencodable.line) + ", column " + std::to_string(unencodable.column) +
          " has no GBK encoding";
 }

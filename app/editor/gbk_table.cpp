@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "merge/gbk_text.h"
+#include "app/gbk_text.h"
 
 namespace tessarine {
 namespace {

@@ -21,7 +21,7 @@
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/local_path.h"
+#include "app/local_path.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"
 #include "tests/support/fixtures.h"

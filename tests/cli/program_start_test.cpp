@@ -1,4 +1,4 @@
-// How the program starts: the command line without anything of the window,
+// How the program starts: the command line without Qt or the window,
 // the window from its library beside the program.
 #include <gtest/gtest.h>
 
@@ -36,11 +36,12 @@ QStringList LoadedLibraries(const std::string& report) {
   return names;
 }
 
-// Libraries of the window system that the command line must not load.
-const char* const kWindowLibraries[] = {"libQt6Widgets", "libQt6Gui", "libX11", "libxcb", "libGL",
+// Libraries of Qt and of the window system that the command line must not
+// load.
+const char* const kWindowLibraries[] = {"libQt6", "libicu", "libX11", "libxcb", "libGL",
                                         "libEGL", "libfontconfig", "libfreetype", "tessarine-window"};
 
-TEST(ProgramStart, CommandsLoadNothingOfTheWindow) {
+TEST(ProgramStart, CommandsLoadNeitherQtNorTheWindow) {
 #ifndef __GLIBC__
   GTEST_SKIP() << "reads the GNU dynamic loader's report";
 #endif
@@ -53,7 +54,7 @@ TEST(ProgramStart, CommandsLoadNothingOfTheWindow) {
     const Outcome run = Tessarine(arguments, {}, ReportingLibraries(testing::NoDisplayEnvironment()));
     EXPECT_EQ(run.status, 0) << row << "\n" << run.err;
     const QStringList loaded = LoadedLibraries(run.err);
-    EXPECT_TRUE(loaded.contains("libQt6Core.so.6")) << row << ": no loader report";
+    EXPECT_TRUE(loaded.contains("libc.so.6")) << row << ": no loader report";
     for (const char* library : kWindowLibraries) {
       EXPECT_TRUE(loaded.filter(QRegularExpression("^" + QRegularExpression::escape(library))).isEmpty())
           << row << " loads " << library;

@@ -6,10 +6,11 @@
 #include <bitset>
 #include <map>
 
+#include "app/local_path.h"
 #include "crc/crc32.h"
+#include "files/path_rules.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "merge/local_path.h"
 #include "merge/messages.h"
 #include "tests/support/fixtures.h"
 

@@ -22,7 +22,7 @@
 #include "app/file_dialogs.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
-#include "merge/local_path.h"
+#include "app/local_path.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
 

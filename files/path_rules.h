@@ -1,25 +1,16 @@
-// File paths as the logic takes them: bytes in the system's local 8-bit code
-// page. On Linux that is UTF-8; on Windows it is the ANSI code page (936,
-// GBK, on a Chinese system), the one the system's ANSI file functions use.
+// How the system's names divide into characters and folders: what cutting a
+// name needs to know. Names are bytes in the system's local code page: on
+// Linux UTF-8; on Windows the ANSI code page (936, GBK, on a Chinese
+// system), the one the system's ANSI file functions use. Each system's rules
+// come from its own file: posix_path_rules.cpp, windows_path_rules.cpp.
 #pragma once
 
 #include <bitset>
-#include <string>
+#include <cstddef>
 #include <string_view>
-
-class QString;
 
 namespace tessarine {
 
-// `path` in the local code page. Throws FileError naming the path when the
-// code page has no character for one of its characters: such a name would
-// reach the system with "?" or a look-alike in that place, and so name
-// another file or none. The same for U+FFFD, which Qt gives in place of a
-// name's bytes that are no text in the code page.
-std::string LocalPath(const QString& path);
-
-// How the bytes of a local path divide into characters, and which
-// characters separate its folders: what cutting a path needs to know.
 struct PathRules {
   enum class Characters {
     kSingleByte,  // every byte is a character (code page 1252)

@@ -1,4 +1,4 @@
-#include "merge/gbk_text.h"
+#include "app/gbk_text.h"
 
 #include "merge/byte_rules.h"
 
