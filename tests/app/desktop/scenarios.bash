@@ -91,6 +91,18 @@ scenario_refusal_in_the_middle_then_keyboard() {
   close_program
 }
 
+# Three names typed into the open dialog once it has listed the folder, the
+# middle one of a file that is not there: the open says so as it says of a
+# missing file alone, and merges the other two in their order.
+scenario_missing_file_among_typed_names() {
+  three_declarations
+  start_program
+  refused kOpenButton '^打开文件$' '"a.xml" "gone.xml" "b.xml"' Information Return
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
 # refused BUTTON TITLE TEXT BOX DISMISS [replace]: clicks the main window's
 # BUTTON (kOpenButton, kSaveButton), confirms the dialog titled TITLE with
 # TEXT typed over its file name (Enter alone when TEXT is empty), answers Yes

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -110,6 +111,10 @@ class Form1Test : public QObject {
   void droppedFilesAreOpened();
   void missingFirstFileIsReported();
   void missingSecondFileIsInformation();
+  void missingFileAmongTypedNamesIsReported_data();
+  void missingFileAmongTypedNamesIsReported();
+  void typedNames_data();
+  void typedNames();
 
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
@@ -485,6 +490,64 @@ void Form1Test::missingSecondFileIsInformation() {
   QCOMPARE(lines[2], missing);
   QVERIFY(!lines[3].isEmpty());
   QCOMPARE(MemoBytes(), before);
+}
+
+void Form1Test::missingFileAmongTypedNamesIsReported_data() {
+  QTest::addColumn<int>("missingAt");
+  QTest::newRow("first") << 0;
+  QTest::newRow("middle") << 1;
+  QTest::newRow("last") << 2;
+}
+
+// Typed once the folder is listed, the names of files that exist select
+// them in the list; the one that does not must not drop out unsaid.
+void Form1Test::missingFileAmongTypedNamesIsReported() {
+  QFETCH(int, missingAt);
+  std::vector<std::string> files = {Write("a.xml", {}), Write("b.xml", {.records = {"3"}}),
+                                    Write("c.xml", {.records = {"4", "5"}})};
+  const std::string missing = files[static_cast<std::size_t>(missingAt)];
+  QVERIFY(QFile::remove(Local(missing)));
+  files.erase(files.begin() + missingAt);
+
+  std::vector<SeenBox> seen;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    dialog->setDirectory(Local(dir_->Path("")));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("\"a.xml\" \"b.xml\" \"c.xml\""));
+    QCOMPARE(dialog->selectedFiles().size(), 2);  // what Qt alone would hand over
+    AnswerBoxes(&seen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Button("OPenFile")->click();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Local(missing) +
+                             QString::fromUtf8("\n无法打开文件 ") + Local(missing) + QString::fromUtf8("：") +
+                             QString::fromStdString(testing::MissingFileReason()));
+  QCOMPARE(form_->Job().CurrentPath(), files[0]);  // the first that could be opened
+  QCOMPARE(Countrecord(MemoBytes()), missingAt == 2 ? 3u : missingAt == 1 ? 4u : 3u);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+void Form1Test::typedNames_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("files");  // in the folder "/f"
+  QTest::newRow("one name") << "a.xml" << QStringList{"/f/a.xml"};
+  QTest::newRow("one name with a blank") << "a b.xml" << QStringList{"/f/a b.xml"};
+  QTest::newRow("quoted names in order") << "\"c.xml\" \"a.xml\"" << QStringList{"/f/c.xml", "/f/a.xml"};
+  QTest::newRow("no suffix: the dialog's") << "\"a\" \"b.txt\"" << QStringList{"/f/a.xml", "/f/b.txt"};
+  QTest::newRow("absolute and relative") << "\"/g/a.xml\" \"h/b.xml\"" << QStringList{"/g/a.xml", "/f/h/b.xml"};
+  QTest::newRow("empty quotes pass") << "\"\" \"a.xml\"" << QStringList{"/f/a.xml"};
+}
+
+void Form1Test::typedNames() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, files);
+  QCOMPARE(TypedFiles(text, QDir(QStringLiteral("/f")), QStringLiteral("xml")), files);
 }
 
 void Form1Test::saveWritesDeclarationAndCompanion() {
