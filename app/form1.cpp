@@ -22,6 +22,7 @@
 #include "app/window_settings.h"
 #include "crc/companion.h"
 #include "crc/save.h"
+#include "merge/declaration_scan.h"
 #include "merge/local_path.h"
 #include "merge/merge_job.h"
 
@@ -212,8 +213,19 @@ bool TForm1::OpenDialog1CanClose(const QStringList& files) {
 }
 
 void TForm1::SaveFileClick() {
+  bool worthANameAsked = false;
+  ReportingErrors([&] { worthANameAsked = MaySave(); });
+  if (!worthANameAsked) return;
   SaveDialog1->PresetFile(SaveSuggestion());
   SaveDialog1->Execute();
+}
+
+bool TForm1::MaySave() {
+  if (const std::optional<MarkerFault> fault = DeclarationFault(editor_->GetText())) {
+    messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *fault});
+    return false;
+  }
+  return true;
 }
 
 QString TForm1::SaveSuggestion() const {

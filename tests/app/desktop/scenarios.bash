@@ -128,20 +128,35 @@ refused() {
 }
 
 # A save writes a declaration only: neither the usage notes nor, after a
-# save, the companion shown in the editor. Saving again over the saved file,
-# even when the question whether to replace it is answered Yes, is refused
-# and leaves it and its companion as they were.
+# save, the companion shown in the editor. Clicking 保存XML文件 then says so
+# at once, before any name is asked for, and leaves the folder, the saved
+# file and its companion as they were.
 scenario_save_twice() {
   three_declarations
   start_program
-  refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Error Return
+  refused_at_once kSaveButton Error Return
   expect_folder a.xml b.xml c.xml
   open_typed '"a.xml" "b.xml"'
   save_expecting_merge merged_JK.XML a.xml b.xml
-  refused kSaveButton '^保存文件$' "" Error Return replace  # the dialog suggests the file just saved
+  refused_at_once kSaveButton Error mouse
   expect_merged merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
   close_program
+}
+
+# refused_at_once BUTTON BOX DISMISS: clicks the main window's BUTTON, expects
+# a box captioned BOX with no file dialog before or under it, and closes it
+# with DISMISS (mouse, or a key); the main window then has the focus.
+refused_at_once() {
+  local -n button=$1
+  local box
+  click "$main_window" "${button[@]}"
+  wait_for_window box "^$2\$"
+  [[ -z $(xdotool search --onlyvisible --name '^(打开文件|保存文件)$' 2>/dev/null || true) ]] ||
+    fail "a file dialog was shown before the $2 box"
+  if [[ $3 == mouse ]]; then click_corner_button "$box"; else keys "$3"; fi
+  wait_until_gone "$box"
+  await_main_window "the $2 box was dismissed with $3"
 }
 
 # Cancelling either dialog, by Escape or by its Cancel button, changes

@@ -49,6 +49,7 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
     kinds << box.title + (box.icon == QMessageBox::Critical      ? QStringLiteral(" critical")
                           : box.icon == QMessageBox::Information ? QStringLiteral(" information")
                           : box.icon == QMessageBox::Warning     ? QStringLiteral(" warning")
+                          : box.icon == QMessageBox::NoIcon      ? QStringLiteral(" dialog")
                                                                  : QStringLiteral(" other"));
   }
   return kinds;
@@ -56,9 +57,15 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
 
 // Reads and closes the message boxes that appear from now on, one fresh
 // single-shot per box: a timer does not fire again while its own slot waits
-// in the box's exec(). A question is answered with `reply`.
+// in the box's exec(). A question is answered with `reply`. A file dialog
+// found instead is cancelled and counted as "<its name> dialog".
 void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes) {
   QTimer::singleShot(0, [seen, reply] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      seen->push_back({dialog->objectName(), {}, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
+      dialog->reject();
+      return;
+    }
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     seen->push_back({box->windowTitle(), box->text(), box->icon(),
@@ -154,6 +161,15 @@ class Form1Test : public QObject {
   }
   std::vector<SeenBox> Save(const QString& file) {
     return Answer("SaveFile", "SaveDialog1", {{file}, {}});
+  }
+  // Clicks `button` where no file dialog is to follow, and returns the
+  // message boxes that appeared, each question answered `reply`.
+  std::vector<SeenBox> Click(const char* button, QMessageBox::StandardButton reply = QMessageBox::Yes) {
+    std::vector<SeenBox> seen;
+    AnswerBoxes(&seen, reply);
+    Button(button)->click();
+    QCoreApplication::processEvents();
+    return seen;
   }
   // The files the dialog suggests when `button` shows it, and the folder it
   // shows, last; the dialog is then cancelled.
@@ -339,6 +355,7 @@ void Form1Test::windowKeepsItsDesignedSize() {
 
 void Form1Test::enterPressesTheFocusedButton() {
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());  // something to save, so the dialog comes
   for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
     bool shown = false;
     WhenDialogShown(form_.get(), "SaveDialog1", [&shown](QFileDialog* dialog) {
@@ -595,7 +612,8 @@ void Form1Test::saveOfUnencodableTextIsReported() {
   Button("SaveFile")->setFocus();
   const std::vector<std::string> names = dir_->Names();
 
-  const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
+  // Said at once: no name is asked for what cannot be saved.
+  const std::vector<SeenBox> seen = Click("SaveFile");
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
   QCOMPARE(seen[0].text, QString::fromUtf8("第 3 行第 2 列的字符“\xF0\x9F\x98\x80”（U+1F600）无法用 GBK 编码."));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
@@ -736,14 +754,10 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
   const std::string shown = MemoBytes();
   const std::vector<std::string> names = dir_->Names();
 
-  // Saved over, the file saved last is replaced only when the question
-  // before it is answered Yes.
-  const std::vector<SeenBox> seen = Save(Local(saved));
-  const QStringList kinds =
-      saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
-  QCOMPARE(Kinds(seen), kinds);
-  QCOMPARE(seen.back().text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
-                                 Local(saved) + u'\n' + reason);
+  // Said at once: no name is asked for what cannot be saved.
+  const std::vector<SeenBox> seen = Click("SaveFile");
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" + reason);
   QCOMPARE(dir_->Names(), names);
   if (saveFirst) {
     QCOMPARE(ReadBytes(saved), declaration);
@@ -801,9 +815,15 @@ void Form1Test::saveSuggestsTheNameTheCompanionRecords() {
   QCOMPARE(Kinds(Save(expected)), replaceAsked);
   QCOMPARE(Countrecord(ReadBytes(expected.toStdString())), 3u);
   // Then the file saved last, the first one's name or not.
-  const QString other = Local(dir_->Path("other_JK.XML"));
-  QVERIFY(Kinds(Save(other)).endsWith("Error critical"));  // the editor shows the companion
+  DeclarationFields more = first;
+  more.records = {"4"};
+  QVERIFY(Open({Local(Write("c.xml", more))}).empty());
   QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), expected);
+  const QString other = Local(dir_->Path("other_JK.XML"));
+  QVERIFY(Save(other).empty());
+  more.records = {"5"};
+  QVERIFY(Open({Local(Write("d.xml", more))}).empty());
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), other);
 }
 
 void Form1Test::saveAsksBeforeReplacingAFile_data() {
