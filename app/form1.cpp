@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "app/editor/gbk_memo.h"
+#include "app/chinese.h"
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "app/save_suggestion.h"
 #include "app/window_settings.h"
 #include "crc/companion.h"
+#include "crc/inspection.h"
 #include "crc/save.h"
-#include "merge/declaration_scan.h"
 #include "merge/local_path.h"
 #include "merge/merge_job.h"
 
@@ -221,11 +222,13 @@ void TForm1::SaveFileClick() {
 }
 
 bool TForm1::MaySave() {
-  if (const std::optional<MarkerFault> fault = DeclarationFault(editor_->GetText())) {
-    messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *fault});
+  const std::string_view text = editor_->GetText();
+  const Inspection found = InspectDeclaration([text](const auto& consume) { consume(text); });
+  if (found.fault) {
+    messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
     return false;
   }
-  return true;
+  return found.Passed() || AskToSaveAnyway(ChineseFindings(found));
 }
 
 QString TForm1::SaveSuggestion() const {

@@ -144,6 +144,47 @@ scenario_save_twice() {
   close_program
 }
 
+# A record typed into the editor by hand leaves the declared count stale:
+# 保存XML文件 lists that and asks before any name is asked for. Enter takes
+# the default, No, and nothing is written; Alt+Y (是) goes on, and the text
+# is saved as it stands, which `tessarine check` then finds as the window
+# said, with a companion that `tessarine verify` finds right.
+scenario_stale_count_asks_before_saving() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  click "$main_window" 100 100
+  keys ctrl+Home Down Down Down Down Down Down  # the first record's line
+  type_text '<Record FPDM="1003"/>'
+  keys Return
+  local before box dialog
+  before=$(folder_fingerprint)
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the question was answered No"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "answering No changed the folder: $(ls -A "$folder")"
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys alt+y
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/typed_JK.XML"
+  await_main_window "the save"
+  {
+    head -n 6 "$folder/a.xml"
+    printf '<Record FPDM="1003"/>\r\n'
+    tail -n +7 "$folder/a.xml"
+  } >"$scratch/typed.xml"
+  cmp -s "$folder/typed_JK.XML" "$scratch/typed.xml" || fail "the saved file is not a.xml with the typed record"
+  local report
+  report=$("$program" check "$folder/typed_JK.XML" || true)
+  [[ $report == *$'\n  records: 2 declared, 3 found, which differ\n'* ]] ||
+    fail "tessarine check does not find the stale count: $report"
+  "$program" verify "$folder/typed_JK.XML" >/dev/null || fail "tessarine verify fails: $("$program" verify "$folder/typed_JK.XML" || true)"
+  close_program
+}
+
 # refused_at_once BUTTON BOX DISMISS: clicks the main window's BUTTON, expects
 # a box captioned BOX with no file dialog before or under it, and closes it
 # with DISMISS (mouse, or a key); the main window then has the focus.

@@ -58,12 +58,22 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
 // Reads and closes the message boxes that appear from now on, one fresh
 // single-shot per box: a timer does not fire again while its own slot waits
 // in the box's exec(). A question is answered with `reply`. A file dialog
-// found instead is cancelled and counted as "<its name> dialog".
-void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes) {
-  QTimer::singleShot(0, [seen, reply] {
+// found instead counts as "<its name> dialog" and is confirmed with `file`,
+// or cancelled when there is none.
+void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes,
+                 const QString& file = {}) {
+  QTimer::singleShot(0, [seen, reply, file] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       seen->push_back({dialog->objectName(), {}, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
-      dialog->reject();
+      if (file.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      // selectFile leaves the file name field alone while it has the focus.
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+      dialog->selectFile(file);
+      AnswerBoxes(seen, reply);
+      static_cast<QDialog*>(dialog)->accept();  // public there, and virtual
       return;
     }
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -71,7 +81,7 @@ void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply =
     seen->push_back({box->windowTitle(), box->text(), box->icon(),
                      box->geometry().center() - box->screen()->geometry().center(),
                      box->standardButton(box->defaultButton())});
-    AnswerBoxes(seen, reply);
+    AnswerBoxes(seen, reply, file);
     box->button(box->button(QMessageBox::Ok) != nullptr ? QMessageBox::Ok : reply)->click();
   });
 }
@@ -135,6 +145,8 @@ class Form1Test : public QObject {
   void openDialogPresetNameIsSelected();
   void saveOfWhatIsNoDeclarationIsRefused_data();
   void saveOfWhatIsNoDeclarationIsRefused();
+  void saveOfWhatCheckFailsAsksFirst_data();
+  void saveOfWhatCheckFailsAsksFirst();
   void saveSuffixFollowsTheFilter_data();
   void saveSuffixFollowsTheFilter();
   void saveSuggestsTheNameTheCompanionRecords_data();
@@ -162,11 +174,12 @@ class Form1Test : public QObject {
   std::vector<SeenBox> Save(const QString& file) {
     return Answer("SaveFile", "SaveDialog1", {{file}, {}});
   }
-  // Clicks `button` where no file dialog is to follow, and returns the
-  // message boxes that appeared, each question answered `reply`.
-  std::vector<SeenBox> Click(const char* button, QMessageBox::StandardButton reply = QMessageBox::Yes) {
+  // Clicks `button` and returns the message boxes and file dialogs that
+  // appeared, as AnswerBoxes answers them.
+  std::vector<SeenBox> Click(const char* button, QMessageBox::StandardButton reply = QMessageBox::Yes,
+                             const QString& file = {}) {
     std::vector<SeenBox> seen;
-    AnswerBoxes(&seen, reply);
+    AnswerBoxes(&seen, reply, file);
     Button(button)->click();
     QCoreApplication::processEvents();
     return seen;
@@ -764,6 +777,55 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
     QCOMPARE(ReadBytes(companion), companionBytes);
   }
   QCOMPARE(MemoBytes(), shown);
+}
+
+std::string WithCount(const char* records) {
+  std::string text = MakeDeclaration({.records = {"1", "2", "3"}});
+  return text.replace(text.find("RECORDCOUNT=\"3\""), 15, std::string("RECORDCOUNT=\"") + records + '"');
+}
+
+std::string Utf8Declared() {
+  std::string text = MakeDeclaration({});
+  return text.replace(text.find("encoding=\"GBK\""), 14, "encoding=\"UTF-8\"");
+}
+
+void Form1Test::saveOfWhatCheckFailsAsksFirst_data() {
+  QTest::addColumn<QByteArray>("declaration");
+  QTest::addColumn<QString>("findings");
+  QTest::addColumn<bool>("yes");
+  const QString count = QString::fromUtf8("声明的记录数为“2”，实际有 3 条记录");
+  QTest::newRow("count stale, No") << QByteArray::fromStdString(WithCount("2")) << count << false;
+  QTest::newRow("count stale, Yes") << QByteArray::fromStdString(WithCount("2")) << count << true;
+  QTest::newRow("declared UTF-8, No") << QByteArray::fromStdString(Utf8Declared())
+                                      << QString::fromUtf8("声明的编码为“UTF-8”，不是 GBK") << false;
+  QTest::newRow("a record twice, a key empty, Yes")
+      << QByteArray::fromStdString(MakeDeclaration({.period = " ", .records = {"1", "2", "1"}}))
+      << QString::fromUtf8("所属时期为空\n有 1 条记录重复：第 9 行重复第 7 行") << true;
+}
+
+// The check's findings are listed and the save goes on only on Yes; No is
+// the default, and it writes nothing.
+void Form1Test::saveOfWhatCheckFailsAsksFirst() {
+  QFETCH(QByteArray, declaration);
+  QFETCH(QString, findings);
+  QFETCH(bool, yes);
+  QVERIFY(Open({Local(dir_->Write("a.xml", declaration.toStdString()))}).empty());
+  const std::string shown = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+  const std::string saved = dir_->Path("out_JK.XML");
+
+  const std::vector<SeenBox> seen = Click("SaveFile", yes ? QMessageBox::Yes : QMessageBox::No, Local(saved));
+  QCOMPARE(Kinds(seen), yes ? QStringList({"Confirm warning", "SaveDialog1 dialog"}) : QStringList{"Confirm warning"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的申报文件没有通过检查：\n\n") + findings +
+                             QString::fromUtf8("\n\n仍要保存吗？"));
+  QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+  if (yes) {
+    QCOMPARE(ReadBytes(saved), shown);
+    QCOMPARE(form_->Job().CurrentPath(), saved);
+  } else {
+    QCOMPARE(dir_->Names(), names);
+    QCOMPARE(MemoBytes(), shown);
+  }
 }
 
 void Form1Test::saveSuffixFollowsTheFilter_data() {
