@@ -185,6 +185,41 @@ scenario_stale_count_asks_before_saving() {
   close_program
 }
 
+# An edit typed into the merged text stays through the next open, which
+# merges on from it, and into the save: the saved files are what `tessarine
+# merge` makes of a.xml with the same edit and b.xml.
+scenario_edit_kept_through_the_next_merge() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  click "$main_window" 100 100
+  keys ctrl+Home Down Down Down Down Down Down Right Right Right Right Right Right Right Right  # after "<Record "
+  type_text 'BZ="x" '
+  keys Tab  # on to 保存XML文件, past the editor
+  open_typed "$folder/b.xml"
+  save_typed "$folder/merged_JK.XML"
+  sed '7s/<Record /<Record BZ="x" /' "$folder/a.xml" >"$scratch/edited.xml"
+  expect_merged merged_JK.XML "$scratch/edited.xml" b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# A file of which some records are merged already: an Information box says
+# how many were skipped, and the rest is merged as `tessarine merge` merges
+# the same files.
+scenario_duplicates_skipped() {
+  three_declarations
+  declaration overlap.xml 123456789012345 201901 1001 1002 4001
+  start_program
+  open_typed "$folder/a.xml"
+  refused kOpenButton '^打开文件$' "$folder/overlap.xml" Information Return
+  save_expecting_merge merged_JK.XML a.xml overlap.xml
+  local report
+  report=$("$program" check "$folder/merged_JK.XML" || true)
+  [[ $report == *$'\n  duplicates: none\n'* ]] || fail "the saved declaration has duplicates: $report"
+  close_program
+}
+
 # refused_at_once BUTTON BOX DISMISS: clicks the main window's BUTTON, expects
 # a box captioned BOX with no file dialog before or under it, and closes it
 # with DISMISS (mouse, or a key); the main window then has the focus.
