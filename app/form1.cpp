@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/gbk_memo.h"
 #include "app/chinese.h"
+#include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
@@ -214,9 +214,9 @@ bool TForm1::OpenDialog1CanClose(const QStringList& files) {
 }
 
 void TForm1::SaveFileClick() {
-  bool worthANameAsked = false;
-  ReportingErrors([&] { worthANameAsked = MaySave(); });
-  if (!worthANameAsked) return;
+  bool mayChooseName = false;
+  ReportingErrors([&] { mayChooseName = MaySave(); });
+  if (!mayChooseName) return;
   SaveDialog1->PresetFile(SaveSuggestion());
   SaveDialog1->Execute();
 }
