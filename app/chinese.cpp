@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "app/gbk_text.h"
+#include "crc/inspection.h"
 
 namespace tessarine {
 
@@ -115,7 +116,40 @@ QString ChineseOf(OutOfMemory) { return QStringLiteral("内存不足"); }
 
 QString ChineseOf(const UnexpectedError&) { return QStringLiteral("程序内部错误"); }
 
+// The check's keys, in the order Inspection::Keys gives them.
+constexpr const char* kKeyNames[] = {"纳税人识别号", "抵扣发票种类", "所属时期"};
+
+QString CountFinding(const Inspection& found) {
+  const QString declared = found.declaredCount
+                               ? QStringLiteral("声明的记录数为%1").arg(Quoted(Gbk(*found.declaredCount)))
+                               : QStringLiteral("没有声明记录数");
+  return declared + QStringLiteral("，实际有 %1 条记录").arg(found.foundCount);
+}
+
+QString DuplicatesFinding(const Inspection& found) {
+  QStringList where;
+  for (const DuplicatePair& pair : found.pairs) {
+    where << QStringLiteral("第 %1 行重复第 %2 行").arg(pair.repeat.line).arg(pair.first.line);
+  }
+  const QString more = found.pairs.size() < found.duplicates ? QStringLiteral("等") : QString();
+  return QStringLiteral("有 %1 条记录重复：%2%3").arg(found.duplicates).arg(where.join(u'，'), more);
+}
+
 }  // namespace
+
+QStringList ChineseFindings(const Inspection& found) {
+  QStringList findings;
+  if (!found.IsGbk()) {
+    findings << (found.encoding.empty() ? QStringLiteral("没有声明编码，申报文件应为 GBK 编码")
+                                        : QStringLiteral("声明的编码为%1，不是 GBK").arg(Quoted(Gbk(found.encoding))));
+  }
+  for (std::size_t key = 0; key < std::size(kKeyNames); ++key) {
+    if (found.KeyEmpty(key)) findings << QString::fromUtf8(kKeyNames[key]) + QStringLiteral("为空");
+  }
+  if (!found.CountsAgree()) findings << CountFinding(found);
+  if (found.duplicates > 0) findings << DuplicatesFinding(found);
+  return findings;
+}
 
 bool InstallQtChineseTranslation(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);

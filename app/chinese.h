@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "merge/reason.h"
 
 class QCoreApplication;
 
 namespace tessarine {
+
+struct Inspection;
 
 // Installs Qt's Chinese translation of its own texts (file dialogs, context
 // menus) from Qt's translations folder, or from a "translations" folder
@@ -21,5 +24,10 @@ QString ShownFileName(const std::string& path);
 // `reason` in Chinese; empty for no reason. The system's own reason for a
 // failed call comes in the words the system gives in the user's language.
 QString Chinese(const Reason& reason);
+
+// What keeps `found`, a declaration, from passing the check, a line each: an
+// encoding other than GBK, empty keys, a count that disagrees, repeated
+// records.
+QStringList ChineseFindings(const Inspection& found);
 
 }  // namespace tessarine

@@ -1,5 +1,6 @@
 #include "app/file_dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +29,36 @@ QStringList Patterns(const QString& masks) {
   return patterns;
 }
 
+// A typed name as the dialog takes it: "~" for the home folder where names
+// are written so, a name without a suffix given `suffix` unless it names a
+// folder, and a relative name taken in `folder`.
+QString TypedFile(QString name, const QDir& folder, const QString& suffix) {
+#ifdef Q_OS_UNIX
+  if (!folder.exists(name) && (name == u'~' || name.startsWith(QStringLiteral("~/")))) {
+    name.replace(0, 1, QDir::homePath());
+  }
+#endif
+  const QString path = folder.absoluteFilePath(name);
+  const QFileInfo info(path);
+  if (!suffix.isEmpty() && !info.isDir() && !info.fileName().contains(u'.')) return path + u'.' + suffix;
+  return path;
+}
+
+}  // namespace
+
+QStringList TypedFiles(const QString& text, const QDir& folder, const QString& suffix) {
+  if (!text.contains(u'"')) return {TypedFile(text, folder, suffix)};
+  // Quoted names, one after another: every second piece between quotes.
+  const QStringList pieces = text.split(u'"');
+  QStringList files;
+  for (qsizetype i = 1; i < pieces.size(); i += 2) {
+    if (!pieces[i].isEmpty()) files << TypedFile(pieces[i], folder, suffix);
+  }
+  return files;
+}
+
+namespace {
+
 // Qt's file dialog, handing the confirmed files over before it closes. A
 // save dialog gives a name typed without a suffix the suffix of the selected
 // filter, `fallbackSuffix` for all files, and asks before replacing a file.
@@ -49,7 +80,7 @@ class ConfirmingFileDialog final : public QFileDialog {
 
   void accept() override {
     if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), fallbackSuffix_));
-    const QStringList files = selectedFiles();
+    const QStringList files = acceptMode() == AcceptOpen ? ChosenFiles() : selectedFiles();
     // A folder is entered rather than confirmed; QFileDialog does that.
     if (files.isEmpty() || QFileInfo(files.constFirst()).isDir()) {
       QFileDialog::accept();
@@ -70,6 +101,16 @@ class ConfirmingFileDialog final : public QFileDialog {
     const auto answer =
         QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
+  }
+
+  // The files named in the file name field, every one of them: Qt's own
+  // list leaves out the typed names of files that do not exist as soon as
+  // one of the others does, and those must reach the open to be reported.
+  // Without a name typed, the files selected in the list.
+  QStringList ChosenFiles() const {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit == nullptr || edit->text().isEmpty()) return selectedFiles();
+    return TypedFiles(edit->text(), directory(), defaultSuffix());
   }
 
   QString fallbackSuffix_;

@@ -4,6 +4,7 @@
 // popup, a half-typed name) outlives it.
 #pragma once
 
+#include <QDir>
 #include <QFileDialog>
 #include <QObject>
 #include <QString>
@@ -18,6 +19,11 @@ QStringList DeclarationNameFilters();
 // The suffix a save dialog gives a name typed without one while `filter`
 // is selected: the filter's own extension, or `fallback` for all files.
 QString SuffixOfFilter(const QString& filter, const QString& fallback);
+
+// The files that the text of an open dialog's file name field names, in its
+// order: one name, or names each in double quotes; a relative name is taken
+// in `folder`, and a name without a suffix gets `suffix`, as the dialog does.
+QStringList TypedFiles(const QString& text, const QDir& folder, const QString& suffix);
 
 class DeclarationDialog : public QObject {
   Q_OBJECT

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
@@ -21,6 +22,7 @@
 #include "app/save_suggestion.h"
 #include "app/window_settings.h"
 #include "crc/companion.h"
+#include "crc/inspection.h"
 #include "crc/save.h"
 #include "app/local_path.h"
 #include "merge/merge_job.h"
@@ -212,8 +214,21 @@ bool TForm1::OpenDialog1CanClose(const QStringList& files) {
 }
 
 void TForm1::SaveFileClick() {
+  bool mayChooseName = false;
+  ReportingErrors([&] { mayChooseName = MaySave(); });
+  if (!mayChooseName) return;
   SaveDialog1->PresetFile(SaveSuggestion());
   SaveDialog1->Execute();
+}
+
+bool TForm1::MaySave() {
+  const std::string_view text = editor_->GetText();
+  const Inspection found = InspectDeclaration([text](const auto& consume) { consume(text); });
+  if (found.fault) {
+    messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
+    return false;
+  }
+  return found.Passed() || AskToSaveAnyway(ChineseFindings(found));
 }
 
 QString TForm1::SaveSuggestion() const {

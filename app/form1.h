@@ -46,6 +46,11 @@ class TForm1 : public QWidget {
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
+  // Whether the editor's text is worth choosing a name for: what is no
+  // declaration (the usage notes, the companion shown after a save) is
+  // refused at once, before the save dialog, and a declaration that the
+  // check fails only when the user says so. Throws what GetText throws.
+  bool MaySave();
   // The file the save dialog suggests: before the first save, the name the
   // companion will record, beside the file opened first; after it, the file
   // saved last.

@@ -15,14 +15,19 @@ namespace {
 // to the whole application, open dialogs included. The window or dialog
 // beneath it is made active again when it closes: window managers may
 // otherwise leave no window active, and key presses then go nowhere.
-void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+// Returns the button that closed the box.
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   QPointer<QWidget> beneath = QApplication::activeModalWidget();
   if (beneath == nullptr) beneath = QApplication::activeWindow();
-  QMessageBox box(icon, caption, text, QMessageBox::Ok);
-  // The button keeps its English caption whatever Qt's translation says.
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-  box.exec();
+  QMessageBox box(icon, caption, text, buttons);
+  // The OK button keeps its English caption whatever Qt's translation says.
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
   if (beneath != nullptr && beneath->isVisible()) beneath->activateWindow();
+  return answer;
 }
 
 // The fixed text, then the file and why.
@@ -44,6 +49,13 @@ void BoxMessages::ShowError(const Message& message) {
 
 void BoxMessages::ShowInformation(const Message& message) {
   ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(message));
+}
+
+bool AskToSaveAnyway(const QStringList& findings) {
+  const QString text = QStringLiteral("编辑器中的申报文件没有通过检查：\n\n") + findings.join(u'\n') +
+                       QStringLiteral("\n\n仍要保存吗？");
+  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString WithReportFullStop(QString text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "merge/services.h"
 
@@ -14,6 +15,11 @@ class BoxMessages final : public MessageSink {
   void ShowError(const Message& message) override;
   void ShowInformation(const Message& message) override;
 };
+
+// The question before a declaration that fails the check is saved: what is
+// wrong, a line each, then "仍要保存吗？", with No the default. Returns
+// whether the answer is Yes.
+bool AskToSaveAnyway(const QStringList& findings);
 
 // `text` as the error report shows it: with a full stop added when its last
 // character sorts after '.', unless that is Chinese punctuation that ends a

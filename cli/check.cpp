@@ -1,9 +1,7 @@
 #include "cli/check.h"
 
-#include <sys/stat.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -11,24 +9,16 @@
 
 #include "cli/console.h"
 #include "crc/companion.h"
-#include "merge/declaration_scan.h"
+#include "crc/inspection.h"
 #include "files/read.h"
 #include "files/replace.h"
 #include "files/utf8.h"
-#include "merge/readers.h"
 #include "merge/records.h"
 #include "merge/text.h"
 
 namespace tessarine {
 
 namespace {
-
-constexpr std::size_t kPairsShown = 5;
-
-struct DuplicatePair {
-  FoundRecord first;
-  FoundRecord repeat;
-};
 
 using CompanionState = CompanionComparison::State;
 
@@ -38,70 +28,17 @@ constexpr std::array<std::string_view, 3> kKeyNames = {"taxpayer", "schema", "pe
 struct Report {
   std::string file;
   std::string readError;  // why the file could not be read, if it could not
-  std::string fault;      // why it is no declaration, if it is none
-  std::string encoding;   // what its XML declaration names
-  CompanionEntry entry;
-  std::optional<std::string> declaredCount;  // the quoted value of the first count attribute
-  std::uint64_t foundCount = 0;
-  std::uint64_t duplicates = 0;
-  std::vector<DuplicatePair> pairs;  // the first few
+  Inspection found;
   CompanionState companion = CompanionState::kMissing;
   std::string companionPath;
   std::string companionDetail;  // why it is missing, what differs, or why it cannot be read
 
-  std::array<const std::string*, 3> Keys() const { return {&entry.taxpayer, &entry.schema, &entry.period}; }
-  // A key of blanks alone is as good as none: no merge could tell the
-  // declaration's taxpayer, kind or period by it.
-  bool KeyEmpty(std::size_t key) const { return TrimBlanks(*Keys()[key]).empty(); }
-  bool AnyKeyEmpty() const { return KeyEmpty(0) || KeyEmpty(1) || KeyEmpty(2); }
-  bool CountsAgree() const { return declaredCount == DecimalText(foundCount); }
-  // Declarations are GBK: one that says otherwise holds bytes no reader of
-  // it takes for what they are.
-  bool IsGbk() const { return SameEncoding(encoding, "GBK"); }
-  bool Passed() const {
-    return readError.empty() && fault.empty() && IsGbk() && !AnyKeyEmpty() && CountsAgree() && duplicates == 0 &&
-           companion != CompanionState::kFailed;
-  }
+  std::string Fault() const { return found.fault ? English(*found.fault) : std::string(); }
+  bool Passed() const { return readError.empty() && found.Passed() && companion != CompanionState::kFailed; }
 };
 
-// The text between the quotes that open the count attribute's value.
-std::optional<std::string> QuotedValue(std::string_view bytes) {
-  if (!bytes.starts_with('"')) return std::nullopt;
-  bytes.remove_prefix(1);
-  const std::size_t close = bytes.find('"');
-  if (close == std::string_view::npos) return std::nullopt;
-  return std::string(bytes.substr(0, close));
-}
-
-// Streams the file as the editor load shows it to `consume`, and its bytes
-// as they are to `raw` when given. A file that shrinks while it is read
-// throws at the end, so nothing found counts before the call returns.
-void ReadShown(const std::string& file, const std::function<void(std::string_view)>& consume,
-               const std::function<void(std::string_view)>& raw = {}) {
-  LineBreakConverter converter;
-  std::string shown;
-  ReadBlocks(file, [&](std::string_view bytes) {
-    if (raw) raw(bytes);
-    shown.clear();
-    converter.Feed(bytes, shown);
-    consume(shown);
-  });
-}
-
-// Where the first record of each pair's kind stands: a second pass, made
-// only for files that have duplicates.
-void FindFirstOfEachPair(const std::string& file, std::vector<DuplicatePair>& pairs) {
-  RecordScanner records([&pairs](const FoundRecord& record) {
-    for (DuplicatePair& pair : pairs) {
-      if (pair.first.line == 0 && pair.repeat.hash == record.hash) pair.first = record;
-    }
-  });
-  ReadShown(file, [&records](std::string_view shown) { records.Feed(shown); });
-  records.Finish();
-}
-
 void CheckCompanion(Report& report) {
-  CompanionComparison comparison = CompareCompanion(report.companionPath, report.entry);
+  CompanionComparison comparison = CompareCompanion(report.companionPath, report.found.entry);
   report.companion = comparison.state;
   report.companionDetail = std::move(comparison.detail);
 }
@@ -111,22 +48,9 @@ Report Examine(const std::string& file) {
   report.file = file;
   report.companionPath = CompanionPath(file);
   try {
-    CompanionEntryBuilder entry;
-    RecordIndex seen;
-    DeclarationScanner scanner([&report, &seen](const FoundRecord& record) {
-      if (seen.Insert(record.hash)) return;
-      ++report.duplicates;
-      if (report.pairs.size() < kPairsShown) report.pairs.push_back({{}, record});
-    });
-    ReadShown(file, [&scanner](std::string_view shown) { scanner.Feed(shown); },
-              [&entry](std::string_view raw) { entry.Feed(raw); });
-    const DeclarationSummary summary = scanner.Finish();
-    report.entry = entry.Finish();
-    if (const std::optional<MarkerFault> fault = DeclarationFault(summary)) report.fault = English(*fault);
-    report.encoding = DeclaredEncoding(summary.start);
-    report.declaredCount = QuotedValue(summary.countValue);
-    report.foundCount = summary.records;
-    if (!report.pairs.empty()) FindFirstOfEachPair(file, report.pairs);
+    // A file that shrinks while it is read throws at the end, so nothing
+    // found counts before the inspection returns.
+    report.found = InspectDeclaration([&file](const auto& consume) { ReadBlocks(file, consume); });
     CheckCompanion(report);
   } catch (const FileError& e) {
     report.readError = e.what();
@@ -147,7 +71,7 @@ std::string KeysText(const Report& report) {
   std::string text = "  keys:";
   for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
     text.append(key == 0 ? " " : ", ").append(kKeyNames[key]);
-    text += " \"" + FromGbk(*report.Keys()[key]) + (report.KeyEmpty(key) ? "\" (empty)" : "\"");
+    text += " \"" + FromGbk(*report.found.Keys()[key]) + (report.found.KeyEmpty(key) ? "\" (empty)" : "\"");
   }
   return text + "\n";
 }
@@ -155,21 +79,22 @@ std::string KeysText(const Report& report) {
 std::string AsText(const Report& report) {
   std::string text = ShownName(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
   if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
-  text += report.fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + report.fault + "\n";
-  text += "  encoding: " + (report.encoding.empty() ? std::string("none declared") : report.encoding) +
-          (report.IsGbk() ? "\n" : ", not GBK\n");
+  const std::string fault = report.Fault();
+  text += fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + fault + "\n";
+  text += "  encoding: " + (report.found.encoding.empty() ? std::string("none declared") : report.found.encoding) +
+          (report.found.IsGbk() ? "\n" : ", not GBK\n");
   text += KeysText(report);
-  text += "  file name: " + FromGbk(report.entry.fileName) + "\n";
-  text += "  records: " + (report.declaredCount ? *report.declaredCount + " declared" : std::string("no count declared")) +
-          ", " + std::to_string(report.foundCount) + " found" + (report.CountsAgree() ? "\n" : ", which differ\n");
-  if (report.duplicates == 0) {
+  text += "  file name: " + FromGbk(report.found.entry.fileName) + "\n";
+  text += "  records: " + (report.found.declaredCount ? *report.found.declaredCount + " declared" : std::string("no count declared")) +
+          ", " + std::to_string(report.found.foundCount) + " found" + (report.found.CountsAgree() ? "\n" : ", which differ\n");
+  if (report.found.duplicates == 0) {
     text += "  duplicates: none\n";
   } else {
-    text += "  duplicates: " + std::to_string(report.duplicates) + " (";
-    for (std::size_t i = 0; i < report.pairs.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + Where(report.pairs[i].repeat) + " repeats " + Where(report.pairs[i].first);
+    text += "  duplicates: " + std::to_string(report.found.duplicates) + " (";
+    for (std::size_t i = 0; i < report.found.pairs.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + Where(report.found.pairs[i].repeat) + " repeats " + Where(report.found.pairs[i].first);
     }
-    text += report.pairs.size() < report.duplicates ? ", ...)\n" : ")\n";
+    text += report.found.pairs.size() < report.found.duplicates ? ", ...)\n" : ")\n";
   }
   switch (report.companion) {
     case CompanionState::kOk: return text + "  companion: OK (" + ShownName(report.companionPath) + ")\n";
@@ -218,11 +143,11 @@ Json AsJson(const Report& report) {
   Json keys = Json::object();
   Json emptyKeys = Json::array();
   for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
-    keys[kKeyNames[key]] = bytes(*report.Keys()[key]);
-    if (read && report.KeyEmpty(key)) emptyKeys.push_back(kKeyNames[key]);
+    keys[kKeyNames[key]] = bytes(*report.found.Keys()[key]);
+    if (read && report.found.KeyEmpty(key)) emptyKeys.push_back(kKeyNames[key]);
   }
   Json pairs = Json::array();
-  for (const DuplicatePair& pair : report.pairs) {
+  for (const DuplicatePair& pair : report.found.pairs) {
     pairs.push_back({{"first", WhereJson(pair.first)}, {"repeat", WhereJson(pair.repeat)}});
   }
   const char* state = report.companion == CompanionState::kOk        ? "OK"
@@ -232,19 +157,19 @@ Json AsJson(const Report& report) {
       {"file", PathJson(report.file)},
       {"ok", report.Passed()},
       {"error", read ? Json(nullptr) : Json(report.readError)},
-      {"declaration", known(report.fault.empty())},
-      {"fault", report.fault.empty() ? Json(nullptr) : Json(report.fault)},
-      {"encoding", read && !report.encoding.empty() ? Json(report.encoding) : Json(nullptr)},
-      {"gbk", known(report.IsGbk())},
+      {"declaration", known(!report.found.fault)},
+      {"fault", report.found.fault ? Json(report.Fault()) : Json(nullptr)},
+      {"encoding", read && !report.found.encoding.empty() ? Json(report.found.encoding) : Json(nullptr)},
+      {"gbk", known(report.found.IsGbk())},
       {"keys", keys},
       {"emptyKeys", known(emptyKeys)},
-      {"fileName", bytes(report.entry.fileName)},
+      {"fileName", bytes(report.found.entry.fileName)},
       {"records",
-       {{"declared", known(DeclaredJson(report.declaredCount))},
-        {"declaredText", BytesJson(read && report.declaredCount ? &*report.declaredCount : nullptr)},
-        {"found", known(report.foundCount)},
-        {"agree", known(report.CountsAgree())}}},
-      {"duplicates", {{"count", known(report.duplicates)}, {"pairs", known(pairs)}}},
+       {{"declared", known(DeclaredJson(report.found.declaredCount))},
+        {"declaredText", BytesJson(read && report.found.declaredCount ? &*report.found.declaredCount : nullptr)},
+        {"found", known(report.found.foundCount)},
+        {"agree", known(report.found.CountsAgree())}}},
+      {"duplicates", {{"count", known(report.found.duplicates)}, {"pairs", known(pairs)}}},
       {"companion",
        {{"path", PathJson(report.companionPath)},
         {"status", known(state)},

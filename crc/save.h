@@ -1,16 +1,13 @@
 // The save command: a declaration and its CRC companion, written as one unit.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "crc/declaration_bytes.h"
 #include "merge/services.h"
 
 namespace tessarine {
-
-// Makes a declaration's bytes: hands them, in order, to its argument.
-using DeclarationBytes = std::function<void(const std::function<void(std::string_view)>&)>;
 
 // Writes the declaration that `bytes` makes to `path` and, beside it at
 // CompanionPath(path), its companion, whose FILE NAME and CRC come from the

@@ -14,13 +14,13 @@ declaration() {
 }
 
 # long_line_declaration NAME RECORDS: a declaration whose RECORDS records
-# (40 bytes each) stand on one line after the "<Records>" line, the sixth.
+# (40 bytes each, numbered, so that none repeats another and the save has
+# nothing to ask) stand on one line after the "<Records>" line, the sixth.
 long_line_declaration() {
   local name=$1 records=$2
   {
     declaration_head 123456789012345 201901 "$records"
-    # `yes` ends on the broken pipe once head has enough.
-    { yes '<Record FPDM="1234567890" JE="1000.00"/>' || true; } | head -n "$records" | tr -d '\n'
+    seq -f '<Record FPDM="%010.0f" JE="1000.00"/>' "$records" | tr -d '\n'
     printf '\r\n'
     declaration_tail
   } >"$folder/$name"

@@ -91,6 +91,18 @@ scenario_refusal_in_the_middle_then_keyboard() {
   close_program
 }
 
+# Three names typed into the open dialog once it has listed the folder, the
+# middle one of a file that is not there: the open says so as it says of a
+# missing file alone, and merges the other two in their order.
+scenario_missing_file_among_typed_names() {
+  three_declarations
+  start_program
+  refused kOpenButton '^打开文件$' '"a.xml" "gone.xml" "b.xml"' Information Return
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
 # refused BUTTON TITLE TEXT BOX DISMISS [replace]: clicks the main window's
 # BUTTON (kOpenButton, kSaveButton), confirms the dialog titled TITLE with
 # TEXT typed over its file name (Enter alone when TEXT is empty), answers Yes
@@ -116,20 +128,111 @@ refused() {
 }
 
 # A save writes a declaration only: neither the usage notes nor, after a
-# save, the companion shown in the editor. Saving again over the saved file,
-# even when the question whether to replace it is answered Yes, is refused
-# and leaves it and its companion as they were.
+# save, the companion shown in the editor. Clicking 保存XML文件 then says so
+# at once, before any name is asked for, and leaves the folder, the saved
+# file and its companion as they were.
 scenario_save_twice() {
   three_declarations
   start_program
-  refused kSaveButton '^保存文件$' "$folder/notes_JK.XML" Error Return
+  refused_at_once kSaveButton Error Return
   expect_folder a.xml b.xml c.xml
   open_typed '"a.xml" "b.xml"'
   save_expecting_merge merged_JK.XML a.xml b.xml
-  refused kSaveButton '^保存文件$' "" Error Return replace  # the dialog suggests the file just saved
+  refused_at_once kSaveButton Error mouse
   expect_merged merged_JK.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
   close_program
+}
+
+# A record typed into the editor by hand leaves the declared count stale:
+# 保存XML文件 lists that and asks before any name is asked for. Enter takes
+# the default, No, and nothing is written; Alt+Y (是) goes on, and the text
+# is saved as it stands, which `tessarine check` then finds as the window
+# said, with a companion that `tessarine verify` finds right.
+scenario_stale_count_asks_before_saving() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  click "$main_window" 100 100
+  keys ctrl+Home Down Down Down Down Down Down  # the first record's line
+  type_text '<Record FPDM="1003"/>'
+  keys Return
+  local before box dialog
+  before=$(folder_fingerprint)
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the question was answered No"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "answering No changed the folder: $(ls -A "$folder")"
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys alt+y
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/typed_JK.XML"
+  await_main_window "the save"
+  {
+    head -n 6 "$folder/a.xml"
+    printf '<Record FPDM="1003"/>\r\n'
+    tail -n +7 "$folder/a.xml"
+  } >"$scratch/typed.xml"
+  cmp -s "$folder/typed_JK.XML" "$scratch/typed.xml" || fail "the saved file is not a.xml with the typed record"
+  local report
+  report=$("$program" check "$folder/typed_JK.XML" || true)
+  [[ $report == *$'\n  records: 2 declared, 3 found, which differ\n'* ]] ||
+    fail "tessarine check does not find the stale count: $report"
+  "$program" verify "$folder/typed_JK.XML" >/dev/null || fail "tessarine verify fails: $("$program" verify "$folder/typed_JK.XML" || true)"
+  close_program
+}
+
+# An edit typed into the merged text stays through the next open, which
+# merges on from it, and into the save: the saved files are what `tessarine
+# merge` makes of a.xml with the same edit and b.xml.
+scenario_edit_kept_through_the_next_merge() {
+  three_declarations
+  start_program
+  open_typed "$folder/a.xml"
+  click "$main_window" 100 100
+  keys ctrl+Home Down Down Down Down Down Down Right Right Right Right Right Right Right Right  # after "<Record "
+  type_text 'BZ="x" '
+  keys Tab  # on to 保存XML文件, past the editor
+  open_typed "$folder/b.xml"
+  save_typed "$folder/merged_JK.XML"
+  sed '7s/<Record /<Record BZ="x" /' "$folder/a.xml" >"$scratch/edited.xml"
+  expect_merged merged_JK.XML "$scratch/edited.xml" b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# A file of which some records are merged already: an Information box says
+# how many were skipped, and the rest is merged as `tessarine merge` merges
+# the same files.
+scenario_duplicates_skipped() {
+  three_declarations
+  declaration overlap.xml 123456789012345 201901 1001 1002 4001
+  start_program
+  open_typed "$folder/a.xml"
+  refused kOpenButton '^打开文件$' "$folder/overlap.xml" Information Return
+  save_expecting_merge merged_JK.XML a.xml overlap.xml
+  local report
+  report=$("$program" check "$folder/merged_JK.XML" || true)
+  [[ $report == *$'\n  duplicates: none\n'* ]] || fail "the saved declaration has duplicates: $report"
+  close_program
+}
+
+# refused_at_once BUTTON BOX DISMISS: clicks the main window's BUTTON, expects
+# a box captioned BOX with no file dialog before or under it, and closes it
+# with DISMISS (mouse, or a key); the main window then has the focus.
+refused_at_once() {
+  local -n button=$1
+  local box
+  click "$main_window" "${button[@]}"
+  wait_for_window box "^$2\$"
+  [[ -z $(xdotool search --onlyvisible --name '^(打开文件|保存文件)$' 2>/dev/null || true) ]] ||
+    fail "a file dialog was shown before the $2 box"
+  if [[ $3 == mouse ]]; then click_corner_button "$box"; else keys "$3"; fi
+  wait_until_gone "$box"
+  await_main_window "the $2 box was dismissed with $3"
 }
 
 # Cancelling either dialog, by Escape or by its Cancel button, changes

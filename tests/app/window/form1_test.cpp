@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -48,6 +49,7 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
     kinds << box.title + (box.icon == QMessageBox::Critical      ? QStringLiteral(" critical")
                           : box.icon == QMessageBox::Information ? QStringLiteral(" information")
                           : box.icon == QMessageBox::Warning     ? QStringLiteral(" warning")
+                          : box.icon == QMessageBox::NoIcon      ? QStringLiteral(" dialog")
                                                                  : QStringLiteral(" other"));
   }
   return kinds;
@@ -55,15 +57,31 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
 
 // Reads and closes the message boxes that appear from now on, one fresh
 // single-shot per box: a timer does not fire again while its own slot waits
-// in the box's exec(). A question is answered with `reply`.
-void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes) {
-  QTimer::singleShot(0, [seen, reply] {
+// in the box's exec(). A question is answered with `reply`. A file dialog
+// found instead counts as "<its name> dialog" and is confirmed with `file`,
+// or cancelled when there is none.
+void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes,
+                 const QString& file = {}) {
+  QTimer::singleShot(0, [seen, reply, file] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      seen->push_back({dialog->objectName(), {}, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
+      if (file.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      // selectFile leaves the file name field alone while it has the focus.
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+      dialog->selectFile(file);
+      AnswerBoxes(seen, reply);
+      static_cast<QDialog*>(dialog)->accept();  // public there, and virtual
+      return;
+    }
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     seen->push_back({box->windowTitle(), box->text(), box->icon(),
                      box->geometry().center() - box->screen()->geometry().center(),
                      box->standardButton(box->defaultButton())});
-    AnswerBoxes(seen, reply);
+    AnswerBoxes(seen, reply, file);
     box->button(box->button(QMessageBox::Ok) != nullptr ? QMessageBox::Ok : reply)->click();
   });
 }
@@ -110,6 +128,10 @@ class Form1Test : public QObject {
   void droppedFilesAreOpened();
   void missingFirstFileIsReported();
   void missingSecondFileIsInformation();
+  void missingFileAmongTypedNamesIsReported_data();
+  void missingFileAmongTypedNamesIsReported();
+  void typedNames_data();
+  void typedNames();
 
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
@@ -123,6 +145,8 @@ class Form1Test : public QObject {
   void openDialogPresetNameIsSelected();
   void saveOfWhatIsNoDeclarationIsRefused_data();
   void saveOfWhatIsNoDeclarationIsRefused();
+  void saveOfWhatCheckFailsAsksFirst_data();
+  void saveOfWhatCheckFailsAsksFirst();
   void saveSuffixFollowsTheFilter_data();
   void saveSuffixFollowsTheFilter();
   void saveSuggestsTheNameTheCompanionRecords_data();
@@ -149,6 +173,16 @@ class Form1Test : public QObject {
   }
   std::vector<SeenBox> Save(const QString& file) {
     return Answer("SaveFile", "SaveDialog1", {{file}, {}});
+  }
+  // Clicks `button` and returns the message boxes and file dialogs that
+  // appeared, as AnswerBoxes answers them.
+  std::vector<SeenBox> Click(const char* button, QMessageBox::StandardButton reply = QMessageBox::Yes,
+                             const QString& file = {}) {
+    std::vector<SeenBox> seen;
+    AnswerBoxes(&seen, reply, file);
+    Button(button)->click();
+    QCoreApplication::processEvents();
+    return seen;
   }
   // The files the dialog suggests when `button` shows it, and the folder it
   // shows, last; the dialog is then cancelled.
@@ -334,6 +368,7 @@ void Form1Test::windowKeepsItsDesignedSize() {
 
 void Form1Test::enterPressesTheFocusedButton() {
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());  // something to save, so the dialog comes
   for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
     bool shown = false;
     WhenDialogShown(form_.get(), "SaveDialog1", [&shown](QFileDialog* dialog) {
@@ -487,6 +522,64 @@ void Form1Test::missingSecondFileIsInformation() {
   QCOMPARE(MemoBytes(), before);
 }
 
+void Form1Test::missingFileAmongTypedNamesIsReported_data() {
+  QTest::addColumn<int>("missingAt");
+  QTest::newRow("first") << 0;
+  QTest::newRow("middle") << 1;
+  QTest::newRow("last") << 2;
+}
+
+// Typed once the folder is listed, the names of files that exist select
+// them in the list; the one that does not must not drop out unsaid.
+void Form1Test::missingFileAmongTypedNamesIsReported() {
+  QFETCH(int, missingAt);
+  std::vector<std::string> files = {Write("a.xml", {}), Write("b.xml", {.records = {"3"}}),
+                                    Write("c.xml", {.records = {"4", "5"}})};
+  const std::string missing = files[static_cast<std::size_t>(missingAt)];
+  QVERIFY(QFile::remove(Local(missing)));
+  files.erase(files.begin() + missingAt);
+
+  std::vector<SeenBox> seen;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    dialog->setDirectory(Local(dir_->Path("")));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("\"a.xml\" \"b.xml\" \"c.xml\""));
+    QCOMPARE(dialog->selectedFiles().size(), 2);  // what Qt alone would hand over
+    AnswerBoxes(&seen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Button("OPenFile")->click();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Local(missing) +
+                             QString::fromUtf8("\n无法打开文件 ") + Local(missing) + QString::fromUtf8("：") +
+                             QString::fromStdString(testing::MissingFileReason()));
+  QCOMPARE(form_->Job().CurrentPath(), files[0]);  // the first that could be opened
+  QCOMPARE(Countrecord(MemoBytes()), missingAt == 2 ? 3u : missingAt == 1 ? 4u : 3u);
+  QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+void Form1Test::typedNames_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("files");  // in the folder "/f"
+  QTest::newRow("one name") << "a.xml" << QStringList{"/f/a.xml"};
+  QTest::newRow("one name with a blank") << "a b.xml" << QStringList{"/f/a b.xml"};
+  QTest::newRow("quoted names in order") << "\"c.xml\" \"a.xml\"" << QStringList{"/f/c.xml", "/f/a.xml"};
+  QTest::newRow("no suffix: the dialog's") << "\"a\" \"b.txt\"" << QStringList{"/f/a.xml", "/f/b.txt"};
+  QTest::newRow("absolute and relative") << "\"/g/a.xml\" \"h/b.xml\"" << QStringList{"/g/a.xml", "/f/h/b.xml"};
+  QTest::newRow("empty quotes pass") << "\"\" \"a.xml\"" << QStringList{"/f/a.xml"};
+}
+
+void Form1Test::typedNames() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, files);
+  QCOMPARE(TypedFiles(text, QDir(QStringLiteral("/f")), QStringLiteral("xml")), files);
+}
+
 void Form1Test::saveWritesDeclarationAndCompanion() {
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   const std::string declaration = MemoBytes();
@@ -532,7 +625,8 @@ void Form1Test::saveOfUnencodableTextIsReported() {
   Button("SaveFile")->setFocus();
   const std::vector<std::string> names = dir_->Names();
 
-  const std::vector<SeenBox> seen = Save(Local(dir_->Path("out_JK.XML")));
+  // Said at once: no name is asked for what cannot be saved.
+  const std::vector<SeenBox> seen = Click("SaveFile");
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
   QCOMPARE(seen[0].text, QString::fromUtf8("第 3 行第 2 列的字符“\xF0\x9F\x98\x80”（U+1F600）无法用 GBK 编码."));
   QCOMPARE(dir_->Names(), names);  // nothing written, no "?" in its place
@@ -673,20 +767,65 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
   const std::string shown = MemoBytes();
   const std::vector<std::string> names = dir_->Names();
 
-  // Saved over, the file saved last is replaced only when the question
-  // before it is answered Yes.
-  const std::vector<SeenBox> seen = Save(Local(saved));
-  const QStringList kinds =
-      saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
-  QCOMPARE(Kinds(seen), kinds);
-  QCOMPARE(seen.back().text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
-                                 Local(saved) + u'\n' + reason);
+  // Said at once: no name is asked for what cannot be saved.
+  const std::vector<SeenBox> seen = Click("SaveFile");
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" + reason);
   QCOMPARE(dir_->Names(), names);
   if (saveFirst) {
     QCOMPARE(ReadBytes(saved), declaration);
     QCOMPARE(ReadBytes(companion), companionBytes);
   }
   QCOMPARE(MemoBytes(), shown);
+}
+
+std::string WithCount(const char* records) {
+  std::string text = MakeDeclaration({.records = {"1", "2", "3"}});
+  return text.replace(text.find("RECORDCOUNT=\"3\""), 15, std::string("RECORDCOUNT=\"") + records + '"');
+}
+
+std::string Utf8Declared() {
+  std::string text = MakeDeclaration({});
+  return text.replace(text.find("encoding=\"GBK\""), 14, "encoding=\"UTF-8\"");
+}
+
+void Form1Test::saveOfWhatCheckFailsAsksFirst_data() {
+  QTest::addColumn<QByteArray>("declaration");
+  QTest::addColumn<QString>("findings");
+  QTest::addColumn<bool>("yes");
+  const QString count = QString::fromUtf8("声明的记录数为“2”，实际有 3 条记录");
+  QTest::newRow("count stale, No") << QByteArray::fromStdString(WithCount("2")) << count << false;
+  QTest::newRow("count stale, Yes") << QByteArray::fromStdString(WithCount("2")) << count << true;
+  QTest::newRow("declared UTF-8, No") << QByteArray::fromStdString(Utf8Declared())
+                                      << QString::fromUtf8("声明的编码为“UTF-8”，不是 GBK") << false;
+  QTest::newRow("a record twice, a key empty, Yes")
+      << QByteArray::fromStdString(MakeDeclaration({.period = " ", .records = {"1", "2", "1"}}))
+      << QString::fromUtf8("所属时期为空\n有 1 条记录重复：第 9 行重复第 7 行") << true;
+}
+
+// The check's findings are listed and the save goes on only on Yes; No is
+// the default, and it writes nothing.
+void Form1Test::saveOfWhatCheckFailsAsksFirst() {
+  QFETCH(QByteArray, declaration);
+  QFETCH(QString, findings);
+  QFETCH(bool, yes);
+  QVERIFY(Open({Local(dir_->Write("a.xml", declaration.toStdString()))}).empty());
+  const std::string shown = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+  const std::string saved = dir_->Path("out_JK.XML");
+
+  const std::vector<SeenBox> seen = Click("SaveFile", yes ? QMessageBox::Yes : QMessageBox::No, Local(saved));
+  QCOMPARE(Kinds(seen), yes ? QStringList({"Confirm warning", "SaveDialog1 dialog"}) : QStringList{"Confirm warning"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的申报文件没有通过检查：\n\n") + findings +
+                             QString::fromUtf8("\n\n仍要保存吗？"));
+  QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+  if (yes) {
+    QCOMPARE(ReadBytes(saved), shown);
+    QCOMPARE(form_->Job().CurrentPath(), saved);
+  } else {
+    QCOMPARE(dir_->Names(), names);
+    QCOMPARE(MemoBytes(), shown);
+  }
 }
 
 void Form1Test::saveSuffixFollowsTheFilter_data() {
@@ -738,9 +877,15 @@ void Form1Test::saveSuggestsTheNameTheCompanionRecords() {
   QCOMPARE(Kinds(Save(expected)), replaceAsked);
   QCOMPARE(Countrecord(ReadBytes(expected.toStdString())), 3u);
   // Then the file saved last, the first one's name or not.
-  const QString other = Local(dir_->Path("other_JK.XML"));
-  QVERIFY(Kinds(Save(other)).endsWith("Error critical"));  // the editor shows the companion
+  DeclarationFields more = first;
+  more.records = {"4"};
+  QVERIFY(Open({Local(Write("c.xml", more))}).empty());
   QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), expected);
+  const QString other = Local(dir_->Path("other_JK.XML"));
+  QVERIFY(Save(other).empty());
+  more.records = {"5"};
+  QVERIFY(Open({Local(Write("d.xml", more))}).empty());
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), other);
 }
 
 void Form1Test::saveAsksBeforeReplacingAFile_data() {

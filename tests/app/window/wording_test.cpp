@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "app/chinese.h"
+#include "crc/inspection.h"
 #include "merge/reason.h"
 
 namespace tessarine {
@@ -74,6 +75,46 @@ TEST(Wording, EveryReasonInEnglishAndInChinese) {
     EXPECT_EQ(English(wording.reason), wording.english) << wording.name;
     EXPECT_EQ(Chinese(wording.reason).toStdString(), wording.chinese) << wording.name;
   }
+}
+
+// What the check finds in a declaration, as the question before a save
+// lists it: a line per finding, in the order of the check's report.
+TEST(Wording, CheckFindingsInChinese) {
+  const auto withPairs = [](std::uint64_t duplicates, std::size_t pairs) {
+    Inspection found;
+    found.entry.taxpayer = "1";
+    found.entry.schema = "S";
+    found.entry.period = "2";
+    found.encoding = "GBK";
+    found.declaredCount = std::to_string(duplicates + 1);
+    found.foundCount = duplicates + 1;
+    found.duplicates = duplicates;
+    const auto onLine = [](std::uint64_t line) {
+      FoundRecord record{};
+      record.line = line;
+      return record;
+    };
+    for (std::size_t i = 0; i < pairs; ++i) found.pairs.push_back({onLine(7), onLine(8 + i)});
+    return found;
+  };
+  Inspection unlabelled = withPairs(0, 0);
+  unlabelled.encoding.clear();
+  unlabelled.declaredCount.reset();
+  unlabelled.entry.schema = " \t";
+  unlabelled.entry.taxpayer.clear();
+  const struct {
+    const char* name;
+    Inspection found;
+    QStringList findings;
+  } cases[] = {
+      {"passed", withPairs(0, 0), {}},
+      {"nothing declared, keys empty",
+       unlabelled,
+       {"没有声明编码，申报文件应为 GBK 编码", "纳税人识别号为空", "抵扣发票种类为空", "没有声明记录数，实际有 1 条记录"}},
+      {"two repeats", withPairs(2, 2), {"有 2 条记录重复：第 8 行重复第 7 行，第 9 行重复第 7 行"}},
+      {"more repeats than pairs kept", withPairs(7, 1), {"有 7 条记录重复：第 8 行重复第 7 行等"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChineseFindings(c.found), c.findings) << c.name;
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// What `check` finds in a declaration before it is handed in, from its bytes
+// alone: the command line reports it for saved files, and the window asks
+// before it saves a declaration that fails it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crc/companion.h"
+#include "crc/declaration_bytes.h"
+#include "merge/reason.h"
+#include "merge/records.h"
+
+namespace tessarine {
+
+// A record that repeats an earlier one, and that earlier one.
+struct DuplicatePair {
+  FoundRecord first;
+  FoundRecord repeat;
+};
+
+struct Inspection {
+  // The pairs kept of a declaration's duplicates: the first few.
+  static constexpr std::size_t kPairsKept = 5;
+
+  std::optional<MarkerFault> fault;  // what keeps it from being a declaration
+  std::string encoding;              // what its XML declaration names; empty when none
+  CompanionEntry entry;              // its keys and file name, as its companion records them
+  std::optional<std::string> declaredCount;  // the quoted value of the first count attribute
+  std::uint64_t foundCount = 0;              // its "Record " markers
+  std::uint64_t duplicates = 0;              // records that repeat an earlier one
+  std::vector<DuplicatePair> pairs;          // the first kPairsKept of them
+
+  // Taxpayer number, schema name and period, in that order.
+  std::array<const std::string*, 3> Keys() const { return {&entry.taxpayer, &entry.schema, &entry.period}; }
+  // A key of blanks alone is as good as none: no merge could tell the
+  // declaration's taxpayer, kind or period by it.
+  bool KeyEmpty(std::size_t key) const;
+  bool AnyKeyEmpty() const;
+  bool CountsAgree() const;
+  // Declarations are GBK: one that says otherwise holds bytes no reader of
+  // it takes for what they are.
+  bool IsGbk() const;
+  // A declaration in GBK with every key, whose count agrees and no record
+  // of which repeats another.
+  bool Passed() const;
+};
+
+// Inspects the declaration that `bytes` makes, with lines and columns as the
+// editor shows them. `bytes` is asked a second time when records repeat, for
+// where the first of each stands. Throws what `bytes` throws.
+Inspection InspectDeclaration(const DeclarationBytes& bytes);
+
+}  // namespace tessarine
