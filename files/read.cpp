@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "files/input_file.h"
-#include "files/worker_thread.h"
 
 namespace tessarine {
 
@@ -16,30 +15,24 @@ using platform::InputFile;
 // first touch of a page is dear; larger ones gain nothing.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-// The reading thread's two blocks, lent to one read at a time and kept
-// between reads, so that their pages are touched once; a read nested in
-// another's `consume` gets blocks of its own.
-class Blocks {
+// The reading thread's block, lent to one read at a time and kept between
+// reads, so that its pages are touched once; a read nested in another's
+// `consume` gets one of its own.
+class Block {
  public:
-  Blocks() : bytes_{Take(0), Take(1)} {}
-  ~Blocks() {
-    for (int i = 0; i < 2; ++i) spare_[i] = std::move(bytes_[i]);
-  }
-  Blocks(const Blocks&) = delete;
-  Blocks& operator=(const Blocks&) = delete;
+  Block() : bytes_(spare_ ? std::move(spare_) : std::make_unique_for_overwrite<char[]>(kBlockBytes)) {}
+  ~Block() { spare_ = std::move(bytes_); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
 
-  char* Data(int i) { return bytes_[i].get(); }
+  char* Data() { return bytes_.get(); }
 
  private:
-  static std::unique_ptr<char[]> Take(int i) {
-    return spare_[i] ? std::move(spare_[i]) : std::make_unique_for_overwrite<char[]>(kBlockBytes);
-  }
-
-  static thread_local std::unique_ptr<char[]> spare_[2];
-  std::unique_ptr<char[]> bytes_[2];
+  static thread_local std::unique_ptr<char[]> spare_;
+  std::unique_ptr<char[]> bytes_;
 };
 
-thread_local std::unique_ptr<char[]> Blocks::spare_[2];
+thread_local std::unique_ptr<char[]> Block::spare_;
 
 // Throws when `size` bytes of the file at `path` are more than `limit`.
 void CheckLimit(const std::string& path, std::uint64_t size, std::uint64_t limit) {
@@ -52,25 +45,12 @@ void CheckLimit(const std::string& path, std::uint64_t size, std::uint64_t limit
 // however the file grows or shrinks meanwhile.
 void ConsumeAll(InputFile& file, const std::string& path, const std::function<void(std::string_view)>& consume,
                 std::uint64_t limit) {
-  Blocks blocks;
-  std::size_t sizes[2] = {};
-  WorkerThread reader;  // after what it reads into: it stops first
-  const auto readInto = [&](int block) {
-    reader.Start([&file, &blocks, &sizes, block] { sizes[block] = file.Read(blocks.Data(block), kBlockBytes); });
-  };
+  Block block;
   std::uint64_t total = 0;
-  int next = 0;
-  readInto(next);
-  for (;;) {
-    reader.Wait();
-    const int current = next;
-    if (sizes[current] == 0) return;
-    // The next block is read while this one is consumed.
-    next = 1 - current;
-    readInto(next);
-    total += sizes[current];
+  while (const std::size_t n = file.Read(block.Data(), kBlockBytes)) {
+    total += n;
     CheckLimit(path, total, limit);
-    consume(std::string_view(blocks.Data(current), sizes[current]));
+    consume(std::string_view(block.Data(), n));
   }
 }
 

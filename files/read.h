@@ -24,10 +24,9 @@ inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>
 // All bytes of the file into `bytes`, reusing its buffer.
 void ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t limit = kNoSizeLimit);
 
-// Hands the file's bytes to `consume` in order, in blocks read into two small
-// buffers that the calling thread reuses, so memory stays constant whatever
-// the size and no fresh memory is touched for each file. The next block is
-// read, on a thread of its own, while `consume` works on one.
+// Hands the file's bytes to `consume` in order, in blocks read into one small
+// buffer that the thread reuses, so memory stays constant whatever the size
+// and no fresh memory is touched for each file.
 void ReadBlocks(const std::string& path, const std::function<void(std::string_view)>& consume,
                 std::uint64_t limit = kNoSizeLimit);
 

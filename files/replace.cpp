@@ -5,7 +5,6 @@
 #include "files/faults.h"
 #include "files/staged_file.h"
 #include "files/system.h"
-#include "files/worker_thread.h"
 
 namespace tessarine {
 
@@ -70,16 +69,14 @@ std::string TemporaryName() {
 struct FileReplacement::Impl {
   explicit Impl(const std::string& path) : file(path) {}
   StagedFile file;
-  WriteBehind writer{[this](std::string_view bytes) { file.Write(bytes); }};
 };
 
 FileReplacement::FileReplacement(const std::string& path) : impl_(std::make_unique<Impl>(path)) {}
 FileReplacement::~FileReplacement() = default;
 
-void FileReplacement::Write(std::string_view bytes) { impl_->writer.Write(bytes); }
+void FileReplacement::Write(std::string_view bytes) { impl_->file.Write(bytes); }
 
 void FileReplacement::Commit() {
-  impl_->writer.Flush();
   impl_->file.Finish();
   impl_->file.Place();
   impl_->file.SyncFolder();
@@ -96,19 +93,17 @@ struct PairReplacement::Impl {
       : declaration(declarationPath), companion(companionPath) {}
   StagedFile declaration;
   StagedFile companion;
-  WriteBehind declarationWriter{[this](std::string_view bytes) { declaration.Write(bytes); }};
 };
 
 PairReplacement::PairReplacement(const std::string& declarationPath, const std::string& companionPath)
     : impl_(std::make_unique<Impl>(declarationPath, companionPath)) {}
 PairReplacement::~PairReplacement() = default;
 
-void PairReplacement::WriteDeclaration(std::string_view bytes) { impl_->declarationWriter.Write(bytes); }
+void PairReplacement::WriteDeclaration(std::string_view bytes) { impl_->declaration.Write(bytes); }
 
 void PairReplacement::Commit(std::string_view companion) {
   StagedFile& declarationFile = impl_->declaration;
   StagedFile& companionFile = impl_->companion;
-  impl_->declarationWriter.Flush();
   companionFile.Write(companion);
   declarationFile.Finish();
   companionFile.Finish();
