@@ -1,3 +1,4 @@
+// Qt's own file dialog, for Linux.
 #include "app/file_dialogs.h"
 
 #include <QFileInfo>
@@ -5,28 +6,11 @@
 #include <QMessageBox>
 #include <memory>
 
+#include "app/file_filters.h"
+
 namespace tessarine {
 
 namespace {
-
-// Pairs of description and ';'-separated masks.
-constexpr char kFilter[] =
-    "XML文件(*.xml)|*.XML|txt文件(*.txt)|*.txt|SQL文件(*.sql)|*.sql|所有文件(*.*)|*.*";
-
-// A mask as the file systems the filter was written for read it: without
-// regard to letter case, and "*.*" for every file.
-QStringList Patterns(const QString& masks) {
-  QStringList patterns;
-  for (const QString& mask : masks.split(u';', Qt::SkipEmptyParts)) {
-    if (mask == QLatin1String("*.*")) {
-      patterns << QStringLiteral("*");
-      continue;
-    }
-    patterns << mask << mask.toLower() << mask.toUpper();
-  }
-  patterns.removeDuplicates();
-  return patterns;
-}
 
 // Qt's file dialog, handing the confirmed files over before it closes. A
 // save dialog gives a name typed without a suffix the suffix of the selected
@@ -47,8 +31,13 @@ class ConfirmingFileDialog final : public QFileDialog {
     }
   }
 
+  // The index of the selected filter in DeclarationFilters().
+  int SelectedFilter() const {
+    return static_cast<int>(DeclarationNameFilters().indexOf(selectedNameFilter()));
+  }
+
   void accept() override {
-    if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), fallbackSuffix_));
+    if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(SelectedFilter(), fallbackSuffix_));
     const QStringList files = selectedFiles();
     // A folder is entered rather than confirmed; QFileDialog does that.
     if (files.isEmpty() || QFileInfo(files.constFirst()).isDir()) {
@@ -94,47 +83,11 @@ void KeepPresetNameSelected(QFileDialog& dialog) {
 
 }  // namespace
 
-QStringList DeclarationNameFilters() {
-  const QStringList parts = QString::fromUtf8(kFilter).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    filters << parts[i] + QStringLiteral(" (") + Patterns(parts[i + 1]).join(u' ') + u')';
-  }
-  return filters;
-}
-
-QString SuffixOfFilter(const QString& filter, const QString& fallback) {
-  const QStringList parts = QString::fromUtf8(kFilter).split(u'|');
-  const QStringList filters = DeclarationNameFilters();
-  const qsizetype index = filters.indexOf(filter);
-  if (index < 0) return fallback;
-  const QString mask = parts[2 * index + 1].split(u';').constFirst();
-  const QString suffix = mask.section(u'.', 1);
-  return suffix == QLatin1String("*") || suffix.isEmpty() ? fallback : suffix;
-}
-
-DeclarationDialog::DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
-                                     QFileDialog::AcceptMode mode, const QString& defaultSuffix,
-                                     CanClose canClose)
-    : QObject(owner),
-      owner_(owner),
-      caption_(caption),
-      mode_(mode),
-      defaultSuffix_(defaultSuffix),
-      canClose_(std::move(canClose)),
-      confirmedFilter_(DeclarationNameFilters().constFirst()) {
-  setObjectName(name);
-}
-
 void DeclarationDialog::Execute() {
-  ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_, [this, &dialog](const QStringList& files) {
-    confirmedFilter_ = dialog.selectedNameFilter();
-    if (!canClose_(files)) return;
-    confirmedFile_ = files.constFirst();
-    emit FilesTaken(files);
-  });
+  ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_,
+                              [this, &dialog](const QStringList& files) { Confirm(files, dialog.SelectedFilter()); });
   dialog.setObjectName(objectName());
-  dialog.selectNameFilter(confirmedFilter_);
+  dialog.selectNameFilter(DeclarationNameFilters().value(confirmedFilter_));
   if (!confirmedFile_.isEmpty()) {
     dialog.selectFile(confirmedFile_);
   } else if (!presetFolder_.isEmpty() && QFileInfo(presetFolder_).isDir()) {  // it may have gone since
@@ -146,9 +99,5 @@ void DeclarationDialog::Execute() {
   // The window manager may leave no window active once the dialog is gone.
   owner_->window()->activateWindow();
 }
-
-void DeclarationDialog::PresetFile(const QString& file) { confirmedFile_ = file; }
-
-void DeclarationDialog::PresetFolder(const QString& folder) { presetFolder_ = folder; }
 
 }  // namespace tessarine

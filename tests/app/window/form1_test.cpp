@@ -20,6 +20,7 @@
 #include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
+#include "app/file_filters.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
 #include "merge/local_path.h"
