@@ -219,7 +219,28 @@ void Form1Test::initTestCase() {
   QVERIFY2(InstallQtChineseTranslation(*QCoreApplication::instance()), "qt6-translations-l10n is installed");
 }
 
+#ifdef Q_OS_WIN
+// The tests that drive Qt's file dialog, which the window shows on Linux;
+// file_dialogs_windows_test drives the system's own that it shows on Windows.
+bool DrivesQtFileDialog(const char* test) {
+  static const QStringList kTests = {
+      "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "openFirstShowsTheFileWithCrLf",
+      "openSecondMatchingShowsTheMerge", "openOtherPeriodIsRefused", "openSameFileTwiceIsRefused",
+      "openPartlyMergedFileSaysHowManyRecordsWereThere", "openSeveralAtOnceTakesThemInOrder",
+      "missingFirstFileIsReported", "missingSecondFileIsInformation", "saveWritesDeclarationAndCompanion",
+      "saveIntoMissingFolderIsReported", "saveOfUnencodableTextIsReported", "nameTheCodePageCannotHoldIsRefused",
+      "cancelChangesNothing", "openDialogRemembersConfirmedFilterAndFile", "openDialogForgetsAPathThatFailed",
+      "openDialogPresetNameIsSelected", "saveOfWhatIsNoDeclarationIsRefused", "saveSuffixFollowsTheFilter",
+      "saveSuggestsTheNameTheCompanionRecords", "saveAsksBeforeReplacingAFile",
+      "openDialogStartsInTheFolderUsedLastAfterARestart", "windowIsActiveAfterAMessageBox"};
+  return kTests.contains(QLatin1String(test));
+}
+#endif
+
 void Form1Test::init() {
+#ifdef Q_OS_WIN
+  if (DrivesQtFileDialog(QTest::currentTestFunction())) QSKIP("the window shows the system's file dialogs here");
+#endif
   QFile::remove(SettingsFile());
   dir_ = std::make_unique<testing::ScratchDir>();
   form_ = std::make_unique<TForm1>();
