@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
@@ -232,7 +233,10 @@ void DeclarationDialog::Execute() {
       defaultSuffix_);
   DWORD cookie = 0;
   dialog->Advise(&events, &cookie);
-  result = dialog->Show(reinterpret_cast<HWND>(owner_->window()->winId()));
+  // Qt's headless platform, which the tests use, has no window of the
+  // system's to own the dialog.
+  const bool systemWindows = QGuiApplication::platformName() == QLatin1String("windows");
+  result = dialog->Show(systemWindows ? reinterpret_cast<HWND>(owner_->window()->winId()) : nullptr);
   dialog->Unadvise(cookie);
   if (FAILED(result) && result != HRESULT_FROM_WIN32(ERROR_CANCELLED)) ReportDialogFailure(owner_, result);
   // The system gives the activation back to the owner; Qt's idea of the
