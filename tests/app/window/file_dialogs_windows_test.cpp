@@ -3,10 +3,6 @@
 // the dialog is shown and its messages belong to the dialog, the default
 // extension follows the file type, a cancel runs nothing, and the next run
 // starts with what was confirmed.
-#include <windows.h>
-// After windows.h, which they need.
-#include <dlgs.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -19,65 +15,21 @@
 #include "app/file_filters.h"
 #include "app/message_boxes.h"
 #include "merge/messages.h"
+#include "tests/app/window/system_file_dialog.h"
 #include "tests/support/fixtures.h"
 
 namespace tessarine {
 namespace {
 
-// The controls of the dialog as Wine makes it, which the tests run under:
-// those of the classic common dialog.
-constexpr int kFileName = edt1;
-constexpr int kFileType = cmb1;
-
-HWND DialogTitled(const QString& title) {
-  struct Search {
-    std::wstring title;
-    HWND found = nullptr;
-  } search{title.toStdWString()};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        wchar_t text[256] = {};
-        GetWindowTextW(window, text, 256);
-        if (!IsWindowVisible(window) || search->title != text) return TRUE;
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-QString ControlText(HWND dialog, int control) {
-  wchar_t text[1024] = {};
-  GetDlgItemTextW(dialog, control, text, 1024);
-  return QString::fromWCharArray(text);
-}
-
-// Runs `drive` on the dialog titled `title` once it is shown; Qt's timers
-// run in the dialog's own message loop.
-void WhenShown(const QString& title, std::function<void(HWND)> drive, int triesLeft = 100) {
-  QTimer::singleShot(50, [=] {
-    if (HWND dialog = DialogTitled(title)) {
-      drive(dialog);
-    } else if (triesLeft > 0) {
-      WhenShown(title, drive, triesLeft - 1);
-    }
-  });
-}
-
-void SelectType(HWND dialog, int index) {
-  const HWND types = GetDlgItem(dialog, kFileType);
-  SendMessageW(types, CB_SETCURSEL, index, 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileType, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
-}
-
-void Confirm(HWND dialog, const QString& typed) {
-  SetDlgItemTextW(dialog, kFileName, typed.toStdWString().c_str());
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-}
-
-void Cancel(HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }
+using testing::CancelDialog;
+using testing::FileNameSelection;
+using testing::FileNameText;
+using testing::FileTypes;
+using testing::SelectedFileType;
+using testing::SelectFileType;
+using testing::TypeAndConfirm;
+using testing::WhenSystemDialogShown;
+using testing::WindowTitled;
 
 // What the handler saw.
 struct Handled {
@@ -138,7 +90,7 @@ DeclarationDialog& FileDialogsWindowsTest::Make(QFileDialog::AcceptMode mode, bo
       owner_.get(), save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"), save ? kSaveTitle : kOpenTitle,
       mode, save ? QStringLiteral("TXT") : QStringLiteral("xml"), [this, save, take](const QStringList& files) {
         handled_.files = files;
-        const HWND shown = DialogTitled(save ? kSaveTitle : kOpenTitle);
+        const HWND shown = WindowTitled(save ? kSaveTitle : kOpenTitle);
         handled_.dialogShown = shown != nullptr;
         if (showBox_) {
           QTimer::singleShot(0, [this] {
@@ -160,19 +112,14 @@ void FileDialogsWindowsTest::openHandsTheFilesOverWhileTheDialogIsShown() {
   DeclarationDialog& dialog = Make(QFileDialog::AcceptOpen);
   dialog.PresetFolder(Local(""));
   QStringList types;
-  WhenShown(kOpenTitle, [&types](HWND shown) {
-    const HWND combo = GetDlgItem(shown, kFileType);
-    for (int i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
-      wchar_t text[256] = {};
-      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-      types << QString::fromWCharArray(text);
-    }
-    Confirm(shown, QStringLiteral("\"a.xml\" \"b.xml\""));
+  WhenSystemDialogShown(kOpenTitle, [&types](HWND shown) {
+    types = FileTypes(shown);
+    TypeAndConfirm(shown, QStringLiteral("\"a.xml\" \"b.xml\""));
   });
   dialog.Execute();
   QCOMPARE(handled_.files, QStringList({Local("a.xml"), Local("b.xml")}));
   QVERIFY2(handled_.dialogShown, "the handler ran while the dialog was shown");
-  QCOMPARE(DialogTitled(kOpenTitle), nullptr);
+  QCOMPARE(WindowTitled(kOpenTitle), nullptr);
   QStringList expected;
   for (const FileFilter& filter : DeclarationFilters()) expected << filter.description;
   QCOMPARE(types, expected);
@@ -183,14 +130,14 @@ void FileDialogsWindowsTest::messagesOfTheWorkBelongToTheDialog() {
   DeclarationDialog& dialog = Make(QFileDialog::AcceptOpen, false);
   showBox_ = true;
   HWND shownDialog = nullptr;
-  WhenShown(kOpenTitle, [&](HWND shown) {
+  WhenSystemDialogShown(kOpenTitle, [&](HWND shown) {
     shownDialog = shown;
-    Confirm(shown, Native("a.xml"));
+    TypeAndConfirm(shown, Native("a.xml"));
   });
   dialog.Execute();
   QVERIFY(shownDialog != nullptr);
   QCOMPARE(handled_.boxOwner, shownDialog);
-  QCOMPARE(DialogTitled(kOpenTitle), nullptr);  // closed all the same
+  QCOMPARE(WindowTitled(kOpenTitle), nullptr);  // closed all the same
 }
 
 void FileDialogsWindowsTest::saveSuffixFollowsTheFileType_data() {
@@ -208,9 +155,9 @@ void FileDialogsWindowsTest::saveSuffixFollowsTheFileType() {
   DeclarationDialog& dialog = Make(QFileDialog::AcceptSave);
   dialog.PresetFolder(Local(""));
   dialog.PresetFile(Local("x_JK.XML"));
-  WhenShown(kSaveTitle, [&](HWND shown) {
-    SelectType(shown, type);
-    Confirm(shown, Native("merged"));
+  WhenSystemDialogShown(kSaveTitle, [&](HWND shown) {
+    SelectFileType(shown, type);
+    TypeAndConfirm(shown, Native("merged"));
   });
   dialog.Execute();
   QCOMPARE(handled_.files, QStringList{Local(saved.toUtf8().constData())});
@@ -228,13 +175,13 @@ void FileDialogsWindowsTest::saveAsksBeforeReplacingAFile() {
   DeclarationDialog& dialog = Make(QFileDialog::AcceptSave);
   dialog.PresetFile(Local("old_JK.XML"));
   HWND question = nullptr;
-  WhenShown(kSaveTitle, [&](HWND shown) {
+  WhenSystemDialogShown(kSaveTitle, [&](HWND shown) {
     PostMessageW(shown, WM_COMMAND, IDOK, 0);
     // The system's question, a window of the dialog.
     QTimer::singleShot(500, [&, shown] {
       question = GetWindow(shown, GW_ENABLEDPOPUP);
       if (question != nullptr) PostMessageW(question, WM_COMMAND, answer, 0);
-      if (answer == IDNO || question == nullptr) QTimer::singleShot(500, [shown] { Cancel(shown); });
+      if (answer == IDNO || question == nullptr) QTimer::singleShot(500, [shown] { CancelDialog(shown); });
     });
   });
   dialog.Execute();
@@ -246,7 +193,7 @@ void FileDialogsWindowsTest::cancelRunsNothing() {
   DeclarationDialog& dialog = Make(QFileDialog::AcceptOpen);
   bool taken = false;
   connect(&dialog, &DeclarationDialog::FilesTaken, [&taken] { taken = true; });
-  WhenShown(kOpenTitle, [](HWND shown) { Cancel(shown); });
+  WhenSystemDialogShown(kOpenTitle, [](HWND shown) { CancelDialog(shown); });
   dialog.Execute();
   QVERIFY(handled_.files.isEmpty());
   QVERIFY(!taken);
@@ -255,29 +202,26 @@ void FileDialogsWindowsTest::cancelRunsNothing() {
 void FileDialogsWindowsTest::nextRunStartsWithTheConfirmedFileAndType() {
   dir_->Write("a.sql", "a");
   DeclarationDialog& dialog = Make(QFileDialog::AcceptOpen);
-  WhenShown(kOpenTitle, [&](HWND shown) {
-    SelectType(shown, 2);
-    Confirm(shown, Native("a.sql"));
+  WhenSystemDialogShown(kOpenTitle, [&](HWND shown) {
+    SelectFileType(shown, 2);
+    TypeAndConfirm(shown, Native("a.sql"));
   });
   dialog.Execute();
   QCOMPARE(handled_.files, QStringList{Local("a.sql")});
 
   QString name;
-  DWORD selectionStart = 1;
-  DWORD selectionEnd = 0;
+  std::pair<int, int> selection;
   int type = -1;
-  WhenShown(kOpenTitle, [&](HWND shown) {
-    name = ControlText(shown, kFileName);
-    SendDlgItemMessageW(shown, kFileName, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
-                        reinterpret_cast<LPARAM>(&selectionEnd));
-    type = static_cast<int>(SendDlgItemMessageW(shown, kFileType, CB_GETCURSEL, 0, 0));
-    Cancel(shown);
+  WhenSystemDialogShown(kOpenTitle, [&](HWND shown) {
+    name = FileNameText(shown);
+    selection = FileNameSelection(shown);
+    type = SelectedFileType(shown);
+    CancelDialog(shown);
   });
   dialog.Execute();
   QCOMPARE(name, QStringLiteral("a.sql"));
   QCOMPARE(type, 2);
-  QCOMPARE(selectionStart, DWORD{0});
-  QCOMPARE(selectionEnd, DWORD(name.size()));
+  QCOMPARE(selection, std::make_pair(0, static_cast<int>(name.size())));
 }
 
 }  // namespace

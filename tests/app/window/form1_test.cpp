@@ -26,6 +26,9 @@
 #include "merge/local_path.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
+#ifdef Q_OS_WIN
+#include "tests/app/window/system_file_dialog.h"
+#endif
 
 namespace tessarine {
 namespace {
@@ -169,6 +172,28 @@ void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileD
   });
 }
 
+#ifdef Q_OS_WIN
+// The system's dialog of the Windows build, driven through its controls.
+std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
+                                       const DialogAnswer& answer) {
+  std::vector<SeenBox> seen;
+  const QString title = QString::fromUtf8(qstrcmp(dialog, "OpenDialog1") == 0 ? "打开文件" : "保存文件");
+  testing::WhenSystemDialogShown(title, [&](HWND shown) {
+    if (!answer.filter.isEmpty()) {
+      testing::SelectFileType(shown, static_cast<int>(DeclarationNameFilters().indexOf(answer.filter)));
+    }
+    if (answer.files.isEmpty()) {
+      testing::CancelDialog(shown);
+      return;
+    }
+    AnswerBoxes(&seen, answer.replace);
+    testing::ConfirmFiles(shown, answer.files);
+  });
+  Button(button)->click();
+  QCoreApplication::processEvents();
+  return seen;
+}
+#else
 std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
                                        const DialogAnswer& answer) {
   std::vector<SeenBox> seen;
@@ -197,6 +222,7 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
   QCoreApplication::processEvents();
   return seen;
 }
+#endif
 
 QStringList Form1Test::Suggested(const char* button, const char* dialog) {
   QStringList shown;
@@ -220,19 +246,17 @@ void Form1Test::initTestCase() {
 }
 
 #ifdef Q_OS_WIN
-// The tests that drive Qt's file dialog, which the window shows on Linux;
-// file_dialogs_windows_test drives the system's own that it shows on Windows.
+// The tests of what Qt's file dialog does, which the window shows on Linux;
+// file_dialogs_windows_test tests the system's own that it shows on Windows
+// (where a missing file or folder is refused by the dialog itself, and the
+// question before replacing a file is the system's). The others drive the
+// system's dialog here.
 bool DrivesQtFileDialog(const char* test) {
   static const QStringList kTests = {
-      "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "openFirstShowsTheFileWithCrLf",
-      "openSecondMatchingShowsTheMerge", "openOtherPeriodIsRefused", "openSameFileTwiceIsRefused",
-      "openPartlyMergedFileSaysHowManyRecordsWereThere", "openSeveralAtOnceTakesThemInOrder",
-      "missingFirstFileIsReported", "missingSecondFileIsInformation", "saveWritesDeclarationAndCompanion",
-      "saveIntoMissingFolderIsReported", "saveOfUnencodableTextIsReported", "nameTheCodePageCannotHoldIsRefused",
-      "cancelChangesNothing", "openDialogRemembersConfirmedFilterAndFile", "openDialogForgetsAPathThatFailed",
-      "openDialogPresetNameIsSelected", "saveOfWhatIsNoDeclarationIsRefused", "saveSuffixFollowsTheFilter",
-      "saveSuggestsTheNameTheCompanionRecords", "saveAsksBeforeReplacingAFile",
-      "openDialogStartsInTheFolderUsedLastAfterARestart", "windowIsActiveAfterAMessageBox"};
+      "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "missingFirstFileIsReported",
+      "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
+      "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
+      "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart"};
   return kTests.contains(QLatin1String(test));
 }
 #endif
