@@ -206,7 +206,8 @@ void DeclarationDialog::Execute() {
 
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
-  // The system's own question before replacing a file, in its language.
+  // An open takes several existing files; a save asks before it replaces a
+  // file, in the system's own words.
   options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | (save ? FOS_OVERWRITEPROMPT : FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST);
   dialog->SetOptions(options);
   dialog->SetTitle(Wide(caption_).c_str());

@@ -3,9 +3,11 @@
 // After windows.h, which it needs.
 #include <dlgs.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 #include <string>
 
 namespace tessarine::testing {
@@ -21,6 +23,11 @@ void WhenShown(const QString& title, std::function<void(HWND)> drive, int triesL
       drive(dialog);
     } else if (triesLeft > 0) {
       WhenShown(title, drive, triesLeft - 1);
+    } else if (QWidget* box = QApplication::activeModalWidget()) {
+      // Most likely the report that the dialog could not be shown (Wine
+      // needs a display for it): the test goes on, to fail.
+      qWarning("No dialog titled %s was shown", qPrintable(title));
+      box->close();
     }
   });
 }

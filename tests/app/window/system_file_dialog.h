@@ -15,7 +15,8 @@ namespace tessarine::testing {
 HWND WindowTitled(const QString& title);
 
 // Runs `drive` on the dialog titled `title` once it is shown. Qt's timers
-// run in the dialog's own message loop; it is looked for a few seconds.
+// run in the dialog's own message loop; it is looked for a few seconds, and
+// a message box shown instead is closed.
 void WhenSystemDialogShown(const QString& title, std::function<void(HWND)> drive);
 
 // The file types the dialog lists, and the one selected.
