@@ -187,6 +187,7 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
       return;
     }
     AnswerBoxes(&seen, answer.replace);
+    testing::AnswerQuestionsOf(shown, answer.replace == QMessageBox::Yes ? IDYES : IDNO);
     testing::ConfirmFiles(shown, answer.files);
   });
   Button(button)->click();
@@ -747,6 +748,9 @@ void Form1Test::saveSuffixFollowsTheFilter_data() {
 void Form1Test::saveSuffixFollowsTheFilter() {
   QFETCH(int, filter);
   QFETCH(QString, saved);
+#ifdef Q_OS_WIN
+  if (filter == 3) QSKIP("with all files the system's dialog decides; Wine's adds no extension");
+#endif
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   const std::string declaration = MemoBytes();
 
