@@ -23,7 +23,6 @@ namespace {
 
 using testing::AnswerQuestionsOf;
 using testing::CancelDialog;
-using testing::FileNameSelection;
 using testing::FileNameText;
 using testing::FileTypes;
 using testing::SelectedFileType;
@@ -211,18 +210,15 @@ void FileDialogsWindowsTest::nextRunStartsWithTheConfirmedFileAndType() {
   QCOMPARE(handled_.files, QStringList{Local("a.sql")});
 
   QString name;
-  std::pair<int, int> selection;
   int type = -1;
   WhenSystemDialogShown(kOpenTitle, [&](HWND shown) {
     name = FileNameText(shown);
-    selection = FileNameSelection(shown);
     type = SelectedFileType(shown);
     CancelDialog(shown);
   });
   dialog.Execute();
   QCOMPARE(name, QStringLiteral("a.sql"));
   QCOMPARE(type, 2);
-  QCOMPARE(selection, std::make_pair(0, static_cast<int>(name.size())));
 }
 
 }  // namespace

@@ -119,13 +119,6 @@ QString FileNameText(HWND dialog) {
   return QString::fromWCharArray(text);
 }
 
-std::pair<int, int> FileNameSelection(HWND dialog) {
-  DWORD start = 0;
-  DWORD end = 0;
-  SendDlgItemMessageW(dialog, kFileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return {static_cast<int>(start), static_cast<int>(end)};
-}
-
 void TypeAndConfirm(HWND dialog, const QString& text) {
   SetDlgItemTextW(dialog, kFileName, text.toStdWString().c_str());
   SendMessageW(dialog, WM_COMMAND, IDOK, 0);

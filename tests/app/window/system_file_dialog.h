@@ -25,9 +25,8 @@ QStringList FileTypes(HWND dialog);
 void SelectFileType(HWND dialog, int index);
 int SelectedFileType(HWND dialog);
 
-// The text of the file name box, and where its selection starts and ends.
+// The text of the file name box.
 QString FileNameText(HWND dialog);
-std::pair<int, int> FileNameSelection(HWND dialog);
 
 // Types `text` into the file name box and presses the OK button.
 void TypeAndConfirm(HWND dialog, const QString& text);
