@@ -1,3 +1,4 @@
+// Qt's own file dialog, for Linux.
 #include "app/file_dialogs.h"
 
 #include <QDir>
@@ -6,56 +7,10 @@
 #include <QMessageBox>
 #include <memory>
 
+#include "app/file_filters.h"
+#include "app/typed_files.h"
+
 namespace tessarine {
-
-namespace {
-
-// Pairs of description and ';'-separated masks.
-constexpr char kFilter[] =
-    "XML文件(*.xml)|*.XML|txt文件(*.txt)|*.txt|SQL文件(*.sql)|*.sql|所有文件(*.*)|*.*";
-
-// A mask as the file systems the filter was written for read it: without
-// regard to letter case, and "*.*" for every file.
-QStringList Patterns(const QString& masks) {
-  QStringList patterns;
-  for (const QString& mask : masks.split(u';', Qt::SkipEmptyParts)) {
-    if (mask == QLatin1String("*.*")) {
-      patterns << QStringLiteral("*");
-      continue;
-    }
-    patterns << mask << mask.toLower() << mask.toUpper();
-  }
-  patterns.removeDuplicates();
-  return patterns;
-}
-
-// A typed name as the dialog takes it: "~" for the home folder where names
-// are written so, a name without a suffix given `suffix` unless it names a
-// folder, and a relative name taken in `folder`.
-QString TypedFile(QString name, const QDir& folder, const QString& suffix) {
-#ifdef Q_OS_UNIX
-  if (!folder.exists(name) && (name == u'~' || name.startsWith(QStringLiteral("~/")))) {
-    name.replace(0, 1, QDir::homePath());
-  }
-#endif
-  const QString path = folder.absoluteFilePath(name);
-  const QFileInfo info(path);
-  if (!suffix.isEmpty() && !info.isDir() && !info.fileName().contains(u'.')) return path + u'.' + suffix;
-  return path;
-}
-
-}  // namespace
-
-QStringList TypedFiles(const QString& text, const QDir& folder, const QString& suffix) {
-  if (!text.contains(u'"')) return {TypedFile(text, folder, suffix)};
-  // Quoted names, one after another: every second piece between quotes.
-  const QStringList pieces = text.split(u'"');
-  QStringList files;
-  for (qsizetype i = 1; i < pieces.size(); i += 2) {
-    if (!pieces[i].isEmpty()) files << TypedFile(pieces[i], folder, suffix);
-  }
-  return files;
-}
 
 namespace {
 
@@ -78,8 +33,13 @@ class ConfirmingFileDialog final : public QFileDialog {
     }
   }
 
+  // The index of the selected filter in DeclarationFilters().
+  int SelectedFilter() const {
+    return static_cast<int>(DeclarationNameFilters().indexOf(selectedNameFilter()));
+  }
+
   void accept() override {
-    if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(selectedNameFilter(), fallbackSuffix_));
+    if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(SelectedFilter(), fallbackSuffix_));
     const QStringList files = acceptMode() == AcceptOpen ? ChosenFiles() : selectedFiles();
     // A folder is entered rather than confirmed; QFileDialog does that.
     if (files.isEmpty() || QFileInfo(files.constFirst()).isDir()) {
@@ -135,47 +95,11 @@ void KeepPresetNameSelected(QFileDialog& dialog) {
 
 }  // namespace
 
-QStringList DeclarationNameFilters() {
-  const QStringList parts = QString::fromUtf8(kFilter).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    filters << parts[i] + QStringLiteral(" (") + Patterns(parts[i + 1]).join(u' ') + u')';
-  }
-  return filters;
-}
-
-QString SuffixOfFilter(const QString& filter, const QString& fallback) {
-  const QStringList parts = QString::fromUtf8(kFilter).split(u'|');
-  const QStringList filters = DeclarationNameFilters();
-  const qsizetype index = filters.indexOf(filter);
-  if (index < 0) return fallback;
-  const QString mask = parts[2 * index + 1].split(u';').constFirst();
-  const QString suffix = mask.section(u'.', 1);
-  return suffix == QLatin1String("*") || suffix.isEmpty() ? fallback : suffix;
-}
-
-DeclarationDialog::DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
-                                     QFileDialog::AcceptMode mode, const QString& defaultSuffix,
-                                     CanClose canClose)
-    : QObject(owner),
-      owner_(owner),
-      caption_(caption),
-      mode_(mode),
-      defaultSuffix_(defaultSuffix),
-      canClose_(std::move(canClose)),
-      confirmedFilter_(DeclarationNameFilters().constFirst()) {
-  setObjectName(name);
-}
-
 void DeclarationDialog::Execute() {
-  ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_, [this, &dialog](const QStringList& files) {
-    confirmedFilter_ = dialog.selectedNameFilter();
-    if (!canClose_(files)) return;
-    confirmedFile_ = files.constFirst();
-    emit FilesTaken(files);
-  });
+  ConfirmingFileDialog dialog(owner_, caption_, mode_, defaultSuffix_,
+                              [this, &dialog](const QStringList& files) { Confirm(files, dialog.SelectedFilter()); });
   dialog.setObjectName(objectName());
-  dialog.selectNameFilter(confirmedFilter_);
+  dialog.selectNameFilter(DeclarationNameFilters().value(confirmedFilter_));
   if (!confirmedFile_.isEmpty()) {
     dialog.selectFile(confirmedFile_);
   } else if (!presetFolder_.isEmpty() && QFileInfo(presetFolder_).isDir()) {  // it may have gone since
@@ -187,9 +111,5 @@ void DeclarationDialog::Execute() {
   // The window manager may leave no window active once the dialog is gone.
   owner_->window()->activateWindow();
 }
-
-void DeclarationDialog::PresetFile(const QString& file) { confirmedFile_ = file; }
-
-void DeclarationDialog::PresetFolder(const QString& folder) { presetFolder_ = folder; }
 
 }  // namespace tessarine

@@ -1,7 +1,7 @@
 // The open and save dialogs of the main window. Each is a component that
 // keeps what the user confirmed last (filter and file) and shows a fresh
-// Qt file dialog on every Execute, so that nothing of one run (a completer
-// popup, a half-typed name) outlives it.
+// dialog of the system on every Execute: Qt's own on Linux, the system's
+// own on Windows. The file of each platform builds Execute.
 #pragma once
 
 #include <QDir>
@@ -12,18 +12,6 @@
 #include <functional>
 
 namespace tessarine {
-
-// The declaration file types, as the window's dialogs offer them.
-QStringList DeclarationNameFilters();
-
-// The suffix a save dialog gives a name typed without one while `filter`
-// is selected: the filter's own extension, or `fallback` for all files.
-QString SuffixOfFilter(const QString& filter, const QString& fallback);
-
-// The files that the text of an open dialog's file name field names, in its
-// order: one name, or names each in double quotes; a relative name is taken
-// in `folder`, and a name without a suffix gets `suffix`, as the dialog does.
-QStringList TypedFiles(const QString& text, const QDir& folder, const QString& suffix);
 
 class DeclarationDialog : public QObject {
   Q_OBJECT
@@ -38,27 +26,44 @@ class DeclarationDialog : public QObject {
   // An open dialog takes several existing files; a save dialog one file,
   // with a suffix that follows the filter, and asks before replacing it.
   DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
-                    QFileDialog::AcceptMode mode, const QString& defaultSuffix, CanClose canClose);
+                    QFileDialog::AcceptMode mode, const QString& defaultSuffix, CanClose canClose)
+      : QObject(owner),
+        owner_(owner),
+        caption_(caption),
+        mode_(mode),
+        defaultSuffix_(defaultSuffix),
+        canClose_(std::move(canClose)) {
+    setObjectName(name);
+  }
 
   // Shows the dialog modally with the filter and the file confirmed last
   // (or preset since); a cancel leaves both as they were. The owner's window
   // has the focus again afterwards.
   void Execute();
-  void PresetFile(const QString& file);
+  void PresetFile(const QString& file) { confirmedFile_ = file; }
   // Where the dialog starts while it has no file to suggest, if it is there.
-  void PresetFolder(const QString& folder);
+  void PresetFolder(const QString& folder) { presetFolder_ = folder; }
 
  signals:
   // The files were confirmed and taken.
   void FilesTaken(const QStringList& files);
 
  private:
+  // Runs the handler on `files` confirmed with the filter at `filter`
+  // selected, and remembers what was taken.
+  void Confirm(const QStringList& files, int filter) {
+    confirmedFilter_ = filter;
+    if (!canClose_(files)) return;
+    confirmedFile_ = files.constFirst();
+    emit FilesTaken(files);
+  }
+
   QWidget* owner_;
   QString caption_;
   QFileDialog::AcceptMode mode_;
   QString defaultSuffix_;
   CanClose canClose_;
-  QString confirmedFilter_;
+  int confirmedFilter_ = 0;  // in DeclarationFilters()
   QString confirmedFile_;
   QString presetFolder_;
 };

@@ -21,11 +21,16 @@
 #include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
+#include "app/typed_files.h"
+#include "app/file_filters.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
 #include "app/local_path.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
+#ifdef Q_OS_WIN
+#include "tests/app/window/system_file_dialog.h"
+#endif
 
 namespace tessarine {
 namespace {
@@ -202,6 +207,29 @@ void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileD
   });
 }
 
+#ifdef Q_OS_WIN
+// The system's dialog of the Windows build, driven through its controls.
+std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
+                                       const DialogAnswer& answer) {
+  std::vector<SeenBox> seen;
+  const QString title = QString::fromUtf8(qstrcmp(dialog, "OpenDialog1") == 0 ? "打开文件" : "保存文件");
+  testing::WhenSystemDialogShown(title, [&](HWND shown) {
+    if (!answer.filter.isEmpty()) {
+      testing::SelectFileType(shown, static_cast<int>(DeclarationNameFilters().indexOf(answer.filter)));
+    }
+    if (answer.files.isEmpty()) {
+      testing::CancelDialog(shown);
+      return;
+    }
+    AnswerBoxes(&seen, answer.replace);
+    testing::AnswerQuestionsOf(shown, answer.replace == QMessageBox::Yes ? IDYES : IDNO);
+    testing::ConfirmFiles(shown, answer.files);
+  });
+  Button(button)->click();
+  QCoreApplication::processEvents();
+  return seen;
+}
+#else
 std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
                                        const DialogAnswer& answer) {
   std::vector<SeenBox> seen;
@@ -230,6 +258,7 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
   QCoreApplication::processEvents();
   return seen;
 }
+#endif
 
 QStringList Form1Test::Suggested(const char* button, const char* dialog) {
   QStringList shown;
@@ -252,7 +281,26 @@ void Form1Test::initTestCase() {
   QVERIFY2(InstallQtChineseTranslation(*QCoreApplication::instance()), "qt6-translations-l10n is installed");
 }
 
+#ifdef Q_OS_WIN
+// The tests of what Qt's file dialog does, which the window shows on Linux;
+// file_dialogs_windows_test tests the system's own that it shows on Windows
+// (where a missing file or folder is refused by the dialog itself, and the
+// question before replacing a file is the system's). The others drive the
+// system's dialog here.
+bool DrivesQtFileDialog(const char* test) {
+  static const QStringList kTests = {
+      "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "missingFirstFileIsReported",
+      "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
+      "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
+      "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart"};
+  return kTests.contains(QLatin1String(test));
+}
+#endif
+
 void Form1Test::init() {
+#ifdef Q_OS_WIN
+  if (DrivesQtFileDialog(QTest::currentTestFunction())) QSKIP("the window shows the system's file dialogs here");
+#endif
   QFile::remove(SettingsFile());
   dir_ = std::make_unique<testing::ScratchDir>();
   form_ = std::make_unique<TForm1>();
@@ -840,6 +888,9 @@ void Form1Test::saveSuffixFollowsTheFilter_data() {
 void Form1Test::saveSuffixFollowsTheFilter() {
   QFETCH(int, filter);
   QFETCH(QString, saved);
+#ifdef Q_OS_WIN
+  if (filter == 3) QSKIP("with all files the system's dialog decides; Wine's adds no extension");
+#endif
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   const std::string declaration = MemoBytes();
 

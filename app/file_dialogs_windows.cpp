@@ -1,0 +1,248 @@
+// The system's own file dialogs on Windows: Explorer's, with its places,
+// search, views and recent folders, in the system's language. The open and
+// save work runs in the dialog's OnFileOk, before the dialog closes, and
+// the messages of that work are windows of the dialog.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/file_dialogs.h"
+#include "app/file_filters.h"
+
+namespace tessarine {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+std::wstring Wide(const QString& text) { return text.toStdWString(); }
+
+// COM for this thread, for as long as the dialog is shown; Qt's Windows
+// platform has it already, its headless one does not.
+class ComForThisThread {
+ public:
+  ComForThisThread() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComForThisThread() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComForThisThread(const ComForThisThread&) = delete;
+  ComForThisThread& operator=(const ComForThisThread&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+// The folder at `path` as the shell knows it; null where there is none.
+ComPtr<IShellItem> ShellFolder(const QString& path) {
+  ComPtr<IShellItem> item;
+  if (path.isEmpty() || !QFileInfo(path).isDir()) return item;
+  SHCreateItemFromParsingName(Wide(QDir::toNativeSeparators(path)).c_str(), nullptr, IID_PPV_ARGS(&item));
+  return item;
+}
+
+// An item's path in the file system, with the '/' of Qt's file names.
+QString PathOf(IShellItem* item) {
+  wchar_t* path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return {};
+  const QString result = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+  CoTaskMemFree(path);
+  return result;
+}
+
+// The files confirmed in `dialog`, in the order it gives them.
+QStringList ConfirmedFiles(IFileDialog* dialog, bool save) {
+  QStringList files;
+  ComPtr<IFileOpenDialog> open;
+  if (save || FAILED(dialog->QueryInterface(IID_PPV_ARGS(&open)))) {
+    ComPtr<IShellItem> item;
+    if (SUCCEEDED(dialog->GetResult(&item))) files << PathOf(item.Get());
+    return files;
+  }
+  ComPtr<IShellItemArray> items;
+  DWORD count = 0;
+  if (FAILED(open->GetResults(&items)) || FAILED(items->GetCount(&count))) return files;
+  for (DWORD i = 0; i < count; ++i) {
+    ComPtr<IShellItem> item;
+    if (SUCCEEDED(items->GetItemAt(i, &item))) files << PathOf(item.Get());
+  }
+  return files;
+}
+
+HWND WindowOf(IFileDialog* dialog) {
+  ComPtr<IOleWindow> window;
+  HWND handle = nullptr;
+  if (SUCCEEDED(dialog->QueryInterface(IID_PPV_ARGS(&window)))) window->GetWindow(&handle);
+  return handle;
+}
+
+// While it lives, the top-level windows this thread makes (the message
+// boxes of the work run in OnFileOk) belong to `owner`: they stay above it,
+// and it is active again when they close. Qt gives a box without a parent
+// no owner, and sets that again as it shows the box, so the owner is set
+// when the box is first activated.
+class NewWindowsOwnedBy {
+ public:
+  explicit NewWindowsOwnedBy(HWND owner)
+      : owner_(owner), outer_(current_), hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) {
+    current_ = this;
+  }
+  ~NewWindowsOwnedBy() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    current_ = outer_;
+  }
+  NewWindowsOwnedBy(const NewWindowsOwnedBy&) = delete;
+  NewWindowsOwnedBy& operator=(const NewWindowsOwnedBy&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (current_ != nullptr && code == HCBT_CREATEWND) {
+      const CREATESTRUCTW* created = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+      if ((created->style & WS_CHILD) == 0) current_->made_.push_back(window);
+    } else if (current_ != nullptr && code == HCBT_ACTIVATE &&
+               std::ranges::find(current_->made_, window) != current_->made_.end() &&
+               GetWindow(window, GW_OWNER) != current_->owner_) {
+      SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(current_->owner_));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline thread_local NewWindowsOwnedBy* current_ = nullptr;
+  HWND owner_;
+  NewWindowsOwnedBy* outer_;
+  HHOOK hook_;
+  std::vector<HWND> made_;
+};
+
+// The dialog's events: OnFileOk hands the confirmed dialog over before it
+// closes, and the default extension follows the selected file type. It
+// lives on the stack of Execute, beyond the dialog's use of it.
+class DialogEvents final : public IFileDialogEvents {
+ public:
+  DialogEvents(std::function<void(IFileDialog*)> fileOk, const QString& fallbackSuffix)
+      : fileOk_(std::move(fileOk)), fallbackSuffix_(fallbackSuffix) {}
+
+  IFACEMETHODIMP QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IFileDialogEvents) {
+      *object = static_cast<IFileDialogEvents*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  IFACEMETHODIMP_(ULONG) AddRef() override { return 2; }
+  IFACEMETHODIMP_(ULONG) Release() override { return 1; }
+
+  IFACEMETHODIMP OnFileOk(IFileDialog* dialog) override {
+    // A second confirmation while the first one's messages are shown.
+    if (running_) return S_FALSE;
+    running_ = true;
+    fileOk_(dialog);
+    running_ = false;
+    return S_OK;  // the dialog closes whatever the work made of the files
+  }
+  IFACEMETHODIMP OnTypeChange(IFileDialog* dialog) override {
+    UINT type = 0;  // counted from 1
+    if (SUCCEEDED(dialog->GetFileTypeIndex(&type))) {
+      dialog->SetDefaultExtension(Wide(SuffixOfFilter(static_cast<int>(type) - 1, fallbackSuffix_)).c_str());
+    }
+    return S_OK;
+  }
+  IFACEMETHODIMP OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
+  IFACEMETHODIMP OnFolderChange(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnSelectionChange(IFileDialog*) override { return S_OK; }
+  IFACEMETHODIMP OnShareViolation(IFileDialog*, IShellItem*, FDE_SHAREVIOLATION_RESPONSE*) override { return S_OK; }
+  IFACEMETHODIMP OnOverwrite(IFileDialog*, IShellItem*, FDE_OVERWRITE_RESPONSE*) override { return S_OK; }
+
+ private:
+  std::function<void(IFileDialog*)> fileOk_;
+  QString fallbackSuffix_;
+  bool running_ = false;
+};
+
+// The file types as the dialog takes them; `names` keeps their texts.
+std::vector<COMDLG_FILTERSPEC> FileTypes(std::vector<std::wstring>& names) {
+  const std::vector<FileFilter>& filters = DeclarationFilters();
+  names.clear();
+  for (const FileFilter& filter : filters) {
+    names.push_back(Wide(filter.description));
+    names.push_back(Wide(filter.masks.join(u';')));
+  }
+  std::vector<COMDLG_FILTERSPEC> types;
+  for (std::size_t i = 0; i + 1 < names.size(); i += 2) types.push_back({names[i].c_str(), names[i + 1].c_str()});
+  return types;
+}
+
+// The system's dialog could not be shown; says so, with the system's reason.
+void ReportDialogFailure(QWidget* owner, HRESULT result) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessarine"),
+                  QString::fromUtf8("无法显示文件对话框：") + qt_error_string(static_cast<int>(result)),
+                  QMessageBox::Ok, owner);
+  box.exec();
+}
+
+}  // namespace
+
+void DeclarationDialog::Execute() {
+  const ComForThisThread com;
+  const bool save = mode_ == QFileDialog::AcceptSave;
+  ComPtr<IFileDialog> dialog;
+  HRESULT result = CoCreateInstance(save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr,
+                                    CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+  if (FAILED(result)) {
+    ReportDialogFailure(owner_, result);
+    return;
+  }
+
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  // An open takes several existing files; a save asks before it replaces a
+  // file, in the system's own words.
+  options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | (save ? FOS_OVERWRITEPROMPT : FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST);
+  dialog->SetOptions(options);
+  dialog->SetTitle(Wide(caption_).c_str());
+  std::vector<std::wstring> typeNames;
+  const std::vector<COMDLG_FILTERSPEC> types = FileTypes(typeNames);
+  dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
+  dialog->SetFileTypeIndex(static_cast<UINT>(confirmedFilter_ + 1));
+  dialog->SetDefaultExtension(Wide(SuffixOfFilter(confirmedFilter_, defaultSuffix_)).c_str());
+  // Where there is nothing to suggest, the system's choice: the folder this
+  // program's dialog showed last.
+  const QString folder = confirmedFile_.isEmpty() ? presetFolder_ : QFileInfo(confirmedFile_).absolutePath();
+  if (const ComPtr<IShellItem> item = ShellFolder(folder)) dialog->SetFolder(item.Get());
+  if (!confirmedFile_.isEmpty()) dialog->SetFileName(Wide(QFileInfo(confirmedFile_).fileName()).c_str());
+
+  DialogEvents events(
+      [this, save](IFileDialog* shown) {
+        UINT type = 1;
+        shown->GetFileTypeIndex(&type);
+        const QStringList files = ConfirmedFiles(shown, save);
+        if (files.isEmpty()) return;
+        const NewWindowsOwnedBy messagesOwnedByTheDialog(WindowOf(shown));
+        Confirm(files, static_cast<int>(type) - 1);
+      },
+      defaultSuffix_);
+  DWORD cookie = 0;
+  dialog->Advise(&events, &cookie);
+  // Qt's headless platform, which the tests use, has no window of the
+  // system's to own the dialog.
+  const bool systemWindows = QGuiApplication::platformName() == QLatin1String("windows");
+  result = dialog->Show(systemWindows ? reinterpret_cast<HWND>(owner_->window()->winId()) : nullptr);
+  dialog->Unadvise(cookie);
+  if (FAILED(result) && result != HRESULT_FROM_WIN32(ERROR_CANCELLED)) ReportDialogFailure(owner_, result);
+  // The system gives the activation back to the owner; Qt's idea of the
+  // active window follows it.
+  owner_->window()->activateWindow();
+}
+
+}  // namespace tessarine

@@ -1,0 +1,46 @@
+// The file types of the window's dialogs, and the suffix each gives a name
+// typed without one, on every platform.
+#include <gtest/gtest.h>
+
+#include "app/file_filters.h"
+
+namespace tessarine {
+namespace {
+
+TEST(FileFiltersTest, FourTypesInTheirOrderWithTheirMasks) {
+  const std::vector<FileFilter>& filters = DeclarationFilters();
+  ASSERT_EQ(filters.size(), 4u);
+  const char* const expected[][2] = {
+      {"XML文件(*.xml)", "*.XML"}, {"txt文件(*.txt)", "*.txt"}, {"SQL文件(*.sql)", "*.sql"}, {"所有文件(*.*)", "*.*"}};
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(filters[i].description, QString::fromUtf8(expected[i][0]));
+    EXPECT_EQ(filters[i].masks, QStringList{QString::fromUtf8(expected[i][1])});
+  }
+}
+
+TEST(FileFiltersTest, QtNamesReadTheMasksWithoutRegardToCase) {
+  EXPECT_EQ(DeclarationNameFilters(),
+            QStringList({QString::fromUtf8("XML文件(*.xml) (*.XML *.xml)"), QString::fromUtf8("txt文件(*.txt) (*.txt *.TXT)"),
+                         QString::fromUtf8("SQL文件(*.sql) (*.sql *.SQL)"), QString::fromUtf8("所有文件(*.*) (*)")}));
+}
+
+TEST(FileFiltersTest, SuffixOfFilter) {
+  struct Case {
+    int index;
+    const char* fallback;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {0, "TXT", "XML"}, {1, "TXT", "txt"}, {2, "TXT", "sql"},
+      {3, "TXT", "TXT"},  // all files: the dialog's own default
+      {3, "xml", "xml"}, {-1, "TXT", "TXT"}, {4, "TXT", "TXT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SuffixOfFilter(c.index, QString::fromLatin1(c.fallback)), QString::fromLatin1(c.suffix))
+        << "filter " << c.index << ", fallback " << c.fallback;
+  }
+}
+
+}  // namespace
+}  // namespace tessarine
