@@ -11,7 +11,8 @@
 namespace {
 
 #ifdef TESSARINE_WITH_WINDOW
-int RunWindow(int argc, char** argv) {
+// The window, with `files` opened in it.
+int RunWindow(int argc, char** argv, const std::vector<std::string>& files) {
   if (!tessarine::DisplayFound()) {
     tessarine::WriteConsoleText(stderr,
                                 "tessarine: no display found to open the main window on (neither DISPLAY nor "
@@ -25,7 +26,10 @@ int RunWindow(int argc, char** argv) {
     tessarine::WriteConsoleText(stderr, "tessarine: cannot open the main window: " + error + "\n");
     return 1;
   }
-  return run(&argc, argv);
+  std::vector<const char*> names;
+  for (const std::string& file : files) names.push_back(file.c_str());
+  names.push_back(nullptr);
+  return run(&argc, argv, names.data());
 }
 #endif
 
@@ -35,7 +39,12 @@ int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
   if (argc <= 1) {
     tessarine::ReleaseOwnConsole();
-    return RunWindow(argc, argv);
+    return RunWindow(argc, argv, {});
+  }
+  if (const std::vector<std::string> files = tessarine::FilesToOpen(tessarine::CommandLineArguments(argc, argv)); !files.empty()) {
+    tessarine::ReleaseOwnConsole();
+    // The file names are no options of the window's.
+    return RunWindow(1, argv, files);
   }
 #endif
   return tessarine::RunCommandLine(argc, argv);

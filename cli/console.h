@@ -23,6 +23,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // FileError naming it when the code page cannot hold it.
 std::string FileNameArgument(const std::string& argument);
 
+// Whether `argument` names a file that exists, a folder not counted.
+bool NamesExistingFile(const std::string& argument);
+
 // Writes UTF-8 `text` to `stream` so that its reader can read it. On Linux,
 // the bytes as they are, except under a Chinese locale whose code set is not
 // UTF-8 (zh_CN.GBK, zh_CN.GB18030, zh_CN), where the text is written in that

@@ -20,6 +20,11 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 
 std::string FileNameArgument(const std::string& argument) { return platform::AnsiName(argument); }
 
+bool NamesExistingFile(const std::string& argument) {
+  const DWORD attributes = GetFileAttributesW(platform::WideFromUtf8(argument).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
   const std::wstring shown = platform::WideFromUtf8(text);
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -18,10 +18,11 @@
 #include <unistd.h>
 #endif
 
+#include "app/local_path.h"
+#include "cli/command_line.h"
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "app/local_path.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"
 #include "tests/support/fixtures.h"
@@ -528,6 +529,34 @@ TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
   }
 }
 #endif
+
+// Started with files and nothing else, as a file manager starts a program
+// to open them, the program opens the window with them; any other arguments
+// are the command line's.
+TEST_F(CommandLineTest, FilesToOpenAreExistingFilesNamedByEveryArgumentAndNoCommand) {
+  const std::string a = Write("a.xml", {}), b = Write("b.xml", {});
+  const std::string folder = dir.Path("");
+  const std::string missing = dir.Path("missing.xml");
+  const struct {
+    std::vector<std::string> arguments;  // after the program's name
+    std::vector<std::string> opened;
+  } cases[] = {
+      {{a}, {a}},
+      {{b, a}, {b, a}},
+      {{}, {}},
+      {{a, missing}, {}},
+      {{missing}, {}},
+      {{folder}, {}},
+      {{"crc", a}, {}},
+      {{"-o", a, b}, {}},
+      {{"--", a}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"tessarine"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(FilesToOpen(arguments), c.opened) << ::testing::PrintToString(c.arguments);
+  }
+}
 
 }  // namespace
 }  // namespace tessarine
