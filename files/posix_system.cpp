@@ -44,6 +44,8 @@ namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return path; }
 
+std::string NameForPeople(const std::string& path) { return path; }
+
 bool IsMissing(int systemCode) { return systemCode == ENOENT || systemCode == ENOTDIR; }
 
 // POSIX has no sharing modes: a file open elsewhere can still be replaced.

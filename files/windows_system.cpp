@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ std::string SystemCodePageName() { return "code page " + std::to_string(GetACP()
 namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return Utf8FromWide(Widen(path)); }
+
+std::string NameForPeople(const std::string& path) {
+  std::string text = NameAsUtf8(path);
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
 
 bool IsMissing(int systemCode) { return systemCode == ERROR_FILE_NOT_FOUND || systemCode == ERROR_PATH_NOT_FOUND; }
 

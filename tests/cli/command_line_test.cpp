@@ -1,6 +1,7 @@
 // The `tessarine` program run as a user runs it, without a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,8 +81,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(c) + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(missing) + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -117,7 +118,7 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
   dir.Write("out_JK.XML", bytes + " ");
   Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.out.find(out + ": FAILED (CRC differs"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(ShownName(out) + ": FAILED (CRC differs"), std::string::npos) << verify.out;
 
   dir.Write("out_JK.XML", testing::MakeDeclaration({.period = "209912"}));
   verify = Tessarine({"verify", Q(out)});
@@ -133,7 +134,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(a) + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -147,7 +148,7 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_NE(strict.err.find(b + ": " + text), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find(ShownName(b) + ": " + text), std::string::npos) << strict.err;
   EXPECT_EQ(strict.err.find("warning"), std::string::npos) << strict.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml"}));
 
@@ -180,7 +181,7 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome alone = Tessarine({"check", Q(lone)});
   EXPECT_EQ(alone.status, 0) << alone.out;
-  EXPECT_NE(alone.out.find("  companion: missing (" + dir.Path("lone_CRC.XML") + ")\n"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("  companion: missing (" + ShownName(dir.Path("lone_CRC.XML")) + ")\n"), std::string::npos) << alone.out;
 }
 
 TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
@@ -358,7 +359,7 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
 
   const Outcome verify = Tessarine({"verify", out});
   EXPECT_EQ(verify.status, 0) << verify.out;
-  EXPECT_EQ(verify.out, out.toStdString() + ": OK\n");
+  EXPECT_EQ(verify.out, QDir::toNativeSeparators(out).toStdString() + ": OK\n");
   const Outcome crc = Tessarine({"crc", out});
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
