@@ -35,9 +35,10 @@ bool NamesExistingFile(const std::string& argument);
 // code page, like the paths, to a file or a pipe.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
 
-// On Windows, lets go of a console window that the system opened for this
-// program alone (it was started from Explorer, not from a command prompt),
-// so that the main window stands by itself. Elsewhere it does nothing.
-void ReleaseOwnConsole();
+// On Windows, where the window's program has no console of its own: when it
+// runs a command and its output was given nowhere to go, it writes to the
+// console of the program that started it, if that has one. Elsewhere, and
+// in the console front end, it does nothing.
+void AttachParentConsole();
 
 }  // namespace tessarine

@@ -81,6 +81,6 @@ void WriteConsoleText(std::FILE* stream, std::string_view text) {
   }
 }
 
-void ReleaseOwnConsole() {}
+void AttachParentConsole() {}
 
 }  // namespace tessarine

@@ -39,9 +39,15 @@ void WriteConsoleText(std::FILE* stream, std::string_view text) {
   std::fwrite(local.data(), 1, local.size(), stream);
 }
 
-void ReleaseOwnConsole() {
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+void AttachParentConsole() {
+  if (GetConsoleWindow() != nullptr || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Only the streams that were given nowhere to go: a redirection stands.
+  const auto reopen = [](DWORD which, std::FILE* stream) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) std::freopen("CONOUT$", "w", stream);
+  };
+  reopen(STD_OUTPUT_HANDLE, stdout);
+  reopen(STD_ERROR_HANDLE, stderr);
 }
 
 }  // namespace tessarine
