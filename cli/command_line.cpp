@@ -359,7 +359,7 @@ int RunCommandLine(int argc, char** argv) {
   // reader that is gone ends the program by the system's broken-pipe signal
   // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Print(stderr, std::string("tessarine: cannot write standard output: ") + SystemReason(errno) + "\n");
+    Print(stderr, std::string("tessarine: cannot write standard output: ") + ErrnoReason(errno) + "\n");
     return kFailure;
   }
   return status;

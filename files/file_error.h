@@ -49,6 +49,11 @@ struct FileFault {
 // The system's own words for `systemCode`, in the user's language, UTF-8.
 std::string SystemReason(int systemCode);
 
+// The C library's words for `errnoValue`, UTF-8: on Linux the system's
+// reason, errno being the system's code; on Windows the C run time's own
+// text, its errno values being none of the system's codes.
+std::string ErrnoReason(int errnoValue);
+
 // The system's code page as messages name it: "UTF-8", "code page 936".
 std::string SystemCodePageName();
 

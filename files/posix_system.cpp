@@ -38,6 +38,8 @@ std::string LocaleTextAsUtf8(std::string_view text) {
 
 std::string SystemReason(int systemCode) { return LocaleTextAsUtf8(std::strerror(systemCode)); }
 
+std::string ErrnoReason(int errnoValue) { return SystemReason(errnoValue); }
+
 std::string SystemCodePageName() { return "UTF-8"; }
 
 namespace platform {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ std::string SystemReason(int systemCode) {
   }
   return reason;
 }
+
+std::string ErrnoReason(int errnoValue) { return std::strerror(errnoValue); }
 
 std::string SystemCodePageName() { return "code page " + std::to_string(GetACP()); }
 

@@ -104,9 +104,24 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
 
 TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no device that is always full";
+  // Windows has no device that is always full: a small drive that
+  // tools/windows maps is filled instead.
+  const QString drive = qEnvironmentVariable("TESSARINE_SMALL_DRIVE");
+  if (drive.isEmpty()) GTEST_SKIP() << "needs TESSARINE_SMALL_DRIVE (tools/windows)";
+  QFile filler(drive + "/filler.bin");
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+  while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+  }
+  filler.close();
+  const QString full = drive + "/out.txt";
+#else
+  const QString full = "/dev/full";
 #endif
-  const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, "/dev/full");
+  const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, full);
+#ifdef _WIN32
+  QFile::remove(drive + "/out.txt");
+  QFile::remove(drive + "/filler.bin");
+#endif
   EXPECT_EQ(crc.status, 1);
   EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
 }
