@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -311,13 +312,22 @@ TEST_F(CommandLineTest, CheckJsonGivesEveryByteOfTheKeys) {
 // A companion that is there but cannot be read is no missing companion: the
 // file fails, with the reason.
 TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "made unreadable by Linux file modes";
-#else
   const std::string out = dir.Path("out_JK.XML");
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))}).status, 0);
   const std::string companion = dir.Path("out_CRC.XML");
   Outcome check;
+#ifdef _WIN32
+  // Another program holds the companion open without sharing it.
+  QProcess holder;
+  holder.start(TESSARINE_HOLD_FILE, {Q(companion)});
+  ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.errorString().toStdString();
+  ASSERT_EQ(holder.readAll().trimmed(), "held");
+  check = Tessarine({"check", Q(out)});
+  holder.closeWriteChannel();
+  holder.waitForFinished(60000);
+  const std::string reason = "in use by another program, nothing was changed";
+#else
+  const std::string reason = "Permission denied";
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(companion.c_str(), 0), 0);
     check = Tessarine({"check", Q(out)});
@@ -330,12 +340,12 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
     check = testing::Run("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TESSARINE_PROGRAM, "check", Q(out)});
     if (check.err.find("setpriv") != std::string::npos || check.status == -2) GTEST_SKIP() << "cannot run as nobody: " << check.err;
   }
+#endif
   EXPECT_EQ(check.status, 1) << check.out << check.err;
-  EXPECT_TRUE(check.out.starts_with(out + ": FAILED\n")) << check.out;
-  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + companion + ": Permission denied)\n"),
+  EXPECT_TRUE(check.out.starts_with(ShownName(out) + ": FAILED\n")) << check.out;
+  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + ShownName(companion) + ": " + reason + ")\n"),
             std::string::npos)
       << check.out;
-#endif
 }
 
 // Chinese names, with a companion name cut through a two-byte character
