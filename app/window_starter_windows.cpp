@@ -3,6 +3,7 @@
 // same arguments and left to run on its own, as a shell leaves any window.
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/window_library.h"
