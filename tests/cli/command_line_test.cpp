@@ -64,7 +64,7 @@ TEST_F(CommandLineTest, MergeWritesTheResultAndItsCompanionThatVerifyAccepts) {
 
   const Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 0);
-  EXPECT_EQ(verify.out, out + ": OK\n");
+  EXPECT_EQ(verify.out, ShownName(out) + ": OK\n");
 }
 
 TEST_F(CommandLineTest, SingleFileIsLoadedAndSavedWithCompanion) {
@@ -91,7 +91,7 @@ TEST_F(CommandLineTest, FailedWriteIsReportedWithThePath) {
   const std::string out = dir.Path("no/such/folder/out_JK.XML");
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find("Cannot create file " + out), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find("Cannot create file " + ShownName(out)), std::string::npos) << merge.err;
 }
 
 TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
@@ -100,7 +100,7 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
   const Outcome crc = Tessarine({"crc", Q(abc), Q(missing)});
   EXPECT_EQ(crc.status, 1);
   EXPECT_EQ(crc.out, "352441C2  " + abc + "\n");
-  EXPECT_NE(crc.err.find(missing), std::string::npos) << crc.err;
+  EXPECT_NE(crc.err.find(ShownName(missing)), std::string::npos) << crc.err;
 }
 
 TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
@@ -160,7 +160,7 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   const std::string b = Write("b.xml", {.records = {"2", "3", "1"}});
   const std::string out = dir.Path("out_JK.XML");
   const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 2));
-  const std::string warning = b + ": warning: " + text;
+  const std::string warning = ShownName(b) + ": warning: " + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
@@ -185,7 +185,7 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {})), Q(Write("b.xml", {.records = {"3"}}))}).status, 0);
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, out + ": OK\n"
+  EXPECT_EQ(check.out, ShownName(out) + ": OK\n"
                        "  declaration: yes\n"
                        "  encoding: GBK\n"
                        "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
@@ -235,13 +235,13 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
     }
     const Outcome check = Tessarine({"check", Q(path)});
     EXPECT_EQ(check.status, 1) << c.name;
-    EXPECT_TRUE(check.out.starts_with(path + ": FAILED\n")) << c.name << "\n" << check.out;
+    EXPECT_TRUE(check.out.starts_with(ShownName(path) + ": FAILED\n")) << c.name << "\n" << check.out;
     EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << "\n" << check.out;
     std::remove(dir.Path("case_CRC.XML").c_str());
   }
   const Outcome missing = Tessarine({"check", Q(dir.Path("missing.xml"))});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + dir.Path("missing.xml")), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + ShownName(dir.Path("missing.xml"))), std::string::npos) << missing.out;
 }
 
 // The member names of a JSON object and of the objects in it, "keys.period"
@@ -264,7 +264,7 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
   ASSERT_EQ(json.array().size(), 2);
   const QJsonObject first = json.array()[0].toObject();
-  EXPECT_EQ(first["file"].toString(), Q(dup));
+  EXPECT_EQ(first["file"].toString(), QString::fromStdString(ShownName(dup)));
   EXPECT_FALSE(first["ok"].toBool());
   EXPECT_TRUE(first["error"].isNull());
   EXPECT_TRUE(first["declaration"].toBool());

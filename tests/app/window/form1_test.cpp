@@ -76,6 +76,9 @@ bool InOrder(const std::string& text, const char* first, const char* second) {
 
 QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+// A path as the window shows it: with the system's separators.
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
 // How the test answers the next file dialog.
 struct DialogAnswer {
   QStringList files;      // confirmed, in this order; none: cancel
@@ -400,7 +403,7 @@ void Form1Test::openOtherPeriodIsRefused() {
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY2(seen[0].offCentre.manhattanLength() <= 2, "the box is centred on the screen");
   // The fixed text, the file, and both periods.
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third) +
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Shown(Local(third)) +
                              QString::fromUtf8("\n本文件为“201902”，参考文件为“201901”"));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
@@ -413,7 +416,7 @@ void Form1Test::openSameFileTwiceIsRefused() {
 
   const std::vector<SeenBox> seen = Open({file});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + file);
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + Shown(file));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
 }
@@ -424,7 +427,7 @@ void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
 
   const std::vector<SeenBox> seen = Open({second});
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过，已跳过！") + "\n\n" + second);
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过，已跳过！") + "\n\n" + Shown(second));
   QCOMPARE(Countrecord(MemoBytes()), 3u);
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
@@ -465,7 +468,7 @@ void Form1Test::missingFirstFileIsReported() {
   const std::vector<SeenBox> seen = Open({missing});
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
   const QString reason = QString::fromStdString(testing::MissingFileReason());
-  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + missing +
+  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Shown(missing) +
                              QString::fromUtf8("\n无法打开文件 ") + missing + QString::fromUtf8("：") + reason);
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
@@ -482,7 +485,7 @@ void Form1Test::missingSecondFileIsInformation() {
   QCOMPARE(lines.size(), 4);
   QCOMPARE(lines[0], QString::fromUtf8("无目标文件被打开！请先新选择！"));
   QCOMPARE(lines[1], QString());
-  QCOMPARE(lines[2], missing);
+  QCOMPARE(lines[2], Shown(missing));
   QVERIFY(!lines[3].isEmpty());
   QCOMPARE(MemoBytes(), before);
 }
@@ -511,7 +514,7 @@ void Form1Test::saveIntoMissingFolderIsReported() {
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("none/X_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法创建文件 ") + Local(dir_->Path("none/X_JK.XML"))),
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法创建文件 ") + Shown(Local(dir_->Path("none/X_JK.XML")))),
            qPrintable(seen[0].text));
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(MemoBytes(), before);
@@ -680,7 +683,7 @@ void Form1Test::saveOfWhatIsNoDeclarationIsRefused() {
       saveFirst ? QStringList{"保存文件 warning", "Error critical"} : QStringList{"Error critical"};
   QCOMPARE(Kinds(seen), kinds);
   QCOMPARE(seen.back().text, QString::fromUtf8("编辑器中的内容不是有效的申报文件，未保存！") + "\n\n" +
-                                 Local(saved) + u'\n' + reason);
+                                 Shown(Local(saved)) + u'\n' + reason);
   QCOMPARE(dir_->Names(), names);
   if (saveFirst) {
     QCOMPARE(ReadBytes(saved), declaration);
