@@ -570,7 +570,8 @@ void Form1Test::nameTheCodePageCannotHoldIsRefused() {
 
   const std::vector<SeenBox> seen = save ? Save(name) : Open({name});
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot use file name ") + name + QStringLiteral(": ")),
+  // The name as it was given: the system has none for it.
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法使用文件名 ") + name + QString::fromUtf8("：")),
            qPrintable(seen[0].text));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(dir_->Names(), names);
