@@ -192,7 +192,7 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
                        "  file name: HGJKS201901_123456789012345_JK.XML\n"
                        "  records: 3 declared, 3 found\n"
                        "  duplicates: none\n"
-                       "  companion: OK (" + dir.Path("out_CRC.XML") + ")\n");
+                       "  companion: OK (" + ShownName(dir.Path("out_CRC.XML")) + ")\n");
   // Without its companion it still passes; the report says it is missing.
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome alone = Tessarine({"check", Q(lone)});

@@ -469,7 +469,7 @@ void Form1Test::missingFirstFileIsReported() {
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
   const QString reason = QString::fromStdString(testing::MissingFileReason());
   QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Shown(missing) +
-                             QString::fromUtf8("\n无法打开文件 ") + missing + QString::fromUtf8("：") + reason);
+                             QString::fromUtf8("\n无法打开文件 ") + Shown(missing) + QString::fromUtf8("：") + reason);
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
 }
