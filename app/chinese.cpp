@@ -59,7 +59,7 @@ QString ProblemOf(const FileFault& fault) {
 QString ChineseOf(std::monostate) { return {}; }
 
 QString ChineseOf(const FileFault& fault) {
-  const QString path = ShownFileName(fault.path);
+  const QString path = Utf8(ShownPath(fault));
   const QString problem = ProblemOf(fault);
   switch (fault.operation) {
     case FileOperation::kOpen:

@@ -27,6 +27,9 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // Opens `files` in order as if they were chosen in the open dialog.
+  void OpenFiles(const QStringList& files) { OpenDialog1CanClose(files); }
+
   // The merge job behind the window, for a look at its state.
   const MergeJob& Job() const { return *job_; }
 

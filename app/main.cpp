@@ -1,6 +1,6 @@
-// Project1: the program's start. With arguments it is the command line,
-// which needs no display and loads nothing of the window; without, it loads
-// the window's library from beside the program and runs the main window.
+// Project1: the program's start. With a command it is the command line,
+// which needs no display and loads nothing of the window; without arguments,
+// or with files to open, it opens the main window.
 #include "cli/command_line.h"
 #include "cli/console.h"
 
@@ -8,35 +8,15 @@
 #include "app/window_library.h"
 #endif
 
-namespace {
-
-#ifdef TESSARINE_WITH_WINDOW
-int RunWindow(int argc, char** argv) {
-  if (!tessarine::DisplayFound()) {
-    tessarine::WriteConsoleText(stderr,
-                                "tessarine: no display found to open the main window on (neither DISPLAY nor "
-                                "WAYLAND_DISPLAY is set)\n"
-                                "The commands need none: see 'tessarine --help'.\n");
-    return 1;
-  }
-  std::string error;
-  const tessarine::RunWindowFunction run = tessarine::LoadWindowEntry(error);
-  if (run == nullptr) {
-    tessarine::WriteConsoleText(stderr, "tessarine: cannot open the main window: " + error + "\n");
-    return 1;
-  }
-  return run(&argc, argv);
-}
-#endif
-
-}  // namespace
-
 int main(int argc, char** argv) {
 #ifdef TESSARINE_WITH_WINDOW
-  if (argc <= 1) {
-    tessarine::ReleaseOwnConsole();
-    return RunWindow(argc, argv);
+  if (argc <= 1) return tessarine::OpenWindow(argc, argv, {});
+  if (const std::vector<std::string> files = tessarine::FilesToOpen(tessarine::CommandLineArguments(argc, argv));
+      !files.empty()) {
+    // The file names are no options of the window's.
+    return tessarine::OpenWindow(1, argv, files);
   }
 #endif
+  tessarine::AttachParentConsole();
   return tessarine::RunCommandLine(argc, argv);
 }

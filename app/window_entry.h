@@ -5,9 +5,11 @@
 
 namespace tessarine {
 
-// Shows the main window and runs it until it is closed; returns the exit
-// status. `argc` must outlive the call, as QApplication keeps a reference.
-using RunWindowFunction = int (*)(int* argc, char** argv);
+// Shows the main window, opens `files` in it in order as if they were chosen
+// in the open dialog, and runs it until it is closed; returns the exit
+// status. `files` are UTF-8 names ended by a null. `argc` must outlive the
+// call, as QApplication keeps a reference.
+using RunWindowFunction = int (*)(int* argc, char** argv, const char* const* files);
 
 // The name under which the window library exports its RunWindowFunction.
 inline constexpr char kRunWindowSymbol[] = "TessarineRunWindow";

@@ -1,14 +1,22 @@
-// The window's library as the program finds and loads it: beside the program
-// itself, whatever the current folder and however the program was found on
-// the PATH. Each system has its own file: window_library_posix.cpp and
-// window_library_windows.cpp.
+// The main window as the program opens it: from its library beside the
+// program, whatever the current folder and however the program was found on
+// the PATH. window_library.cpp opens it in this process, with each system's
+// way to load the library in its own file (window_library_posix.cpp,
+// window_library_windows.cpp); Windows' console front end opens it in the
+// window's program beside it instead (window_starter_windows.cpp).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/window_entry.h"
 
 namespace tessarine {
+
+// Opens the main window with `files` (UTF-8 names) opened in it; returns the
+// exit status. `argc` and `argv` are main's, or only the program's name when
+// the other arguments are the files.
+int OpenWindow(int argc, char** argv, const std::vector<std::string>& files);
 
 // Whether there is a display to open the window on.
 bool DisplayFound();

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -17,9 +18,9 @@
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "crc/save.h"
+#include "files/path_rules.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "files/path_rules.h"
 #include "merge/streaming_merge.h"
 
 namespace tessarine {
@@ -332,6 +333,16 @@ int Run(Request& request) {
 
 }  // namespace
 
+std::vector<std::string> FilesToOpen(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) return {};
+  const std::string& first = arguments[1];
+  const bool namesCommand = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                        [&](const Command& command) { return command.name == first; });
+  if (namesCommand || first.starts_with('-')) return {};
+  if (!std::all_of(arguments.begin() + 1, arguments.end(), NamesExistingFile)) return {};
+  return {arguments.begin() + 1, arguments.end()};
+}
+
 int RunCommandLine(int argc, char** argv) {
   // The system's reasons in the user's language, and the messages in the
   // code set of the user's terminal.
@@ -348,7 +359,7 @@ int RunCommandLine(int argc, char** argv) {
   // reader that is gone ends the program by the system's broken-pipe signal
   // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Print(stderr, std::string("tessarine: cannot write standard output: ") + SystemReason(errno) + "\n");
+    Print(stderr, std::string("tessarine: cannot write standard output: ") + ErrnoReason(errno) + "\n");
     return kFailure;
   }
   return status;

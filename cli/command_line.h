@@ -1,11 +1,21 @@
 // The command line of `tessarine`: merge, crc, verify and check.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tessarine {
 
 // Runs the command that `argv` names (main's arguments) and returns the exit
 // status: 0 success, 1 a refused input or a failed write, 2 a usage error.
 // Needs no QCoreApplication: the command line starts faster without one.
 int RunCommandLine(int argc, char** argv);
+
+// The files the window opens when the program is started with them, as a
+// file manager's "open with" and a file dropped on the program's icon start
+// it: every argument names an existing file and the first names no command
+// or option. Empty otherwise: the arguments are the command line's.
+// `arguments` are CommandLineArguments', the program's name first.
+std::vector<std::string> FilesToOpen(const std::vector<std::string>& arguments);
 
 }  // namespace tessarine

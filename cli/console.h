@@ -23,6 +23,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // FileError naming it when the code page cannot hold it.
 std::string FileNameArgument(const std::string& argument);
 
+// Whether `argument` names a file that exists, a folder not counted.
+bool NamesExistingFile(const std::string& argument);
+
 // Writes UTF-8 `text` to `stream` so that its reader can read it. On Linux,
 // the bytes as they are, except under a Chinese locale whose code set is not
 // UTF-8 (zh_CN.GBK, zh_CN.GB18030, zh_CN), where the text is written in that
@@ -32,9 +35,10 @@ std::string FileNameArgument(const std::string& argument);
 // code page, like the paths, to a file or a pipe.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
 
-// On Windows, lets go of a console window that the system opened for this
-// program alone (it was started from Explorer, not from a command prompt),
-// so that the main window stands by itself. Elsewhere it does nothing.
-void ReleaseOwnConsole();
+// On Windows, where the window's program has no console of its own: when it
+// runs a command and its output was given nowhere to go, it writes to the
+// console of the program that started it, if that has one. Elsewhere, and
+// in the console front end, it does nothing.
+void AttachParentConsole();
 
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {a
 
 std::string FileNameArgument(const std::string& argument) { return argument; }
 
+bool NamesExistingFile(const std::string& argument) {
+  struct stat status;
+  return stat(argument.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
   static const ChineseLocaleText chinese;
   if (chinese.Converts()) {
@@ -75,6 +81,6 @@ void WriteConsoleText(std::FILE* stream, std::string_view text) {
   }
 }
 
-void ReleaseOwnConsole() {}
+void AttachParentConsole() {}
 
 }  // namespace tessarine

@@ -20,6 +20,11 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 
 std::string FileNameArgument(const std::string& argument) { return platform::AnsiName(argument); }
 
+bool NamesExistingFile(const std::string& argument) {
+  const DWORD attributes = GetFileAttributesW(platform::WideFromUtf8(argument).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
   const std::wstring shown = platform::WideFromUtf8(text);
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -34,9 +39,15 @@ void WriteConsoleText(std::FILE* stream, std::string_view text) {
   std::fwrite(local.data(), 1, local.size(), stream);
 }
 
-void ReleaseOwnConsole() {
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+void AttachParentConsole() {
+  if (GetConsoleWindow() != nullptr || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Only the streams that were given nowhere to go: a redirection stands.
+  const auto reopen = [](DWORD which, std::FILE* stream) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) std::freopen("CONOUT$", "w", stream);
+  };
+  reopen(STD_OUTPUT_HANDLE, stdout);
+  reopen(STD_ERROR_HANDLE, stderr);
 }
 
 }  // namespace tessarine

@@ -6,6 +6,7 @@
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
+#include "files/utf8.h"
 #include "merge/markers.h"
 #include "merge/readers.h"
 #include "merge/text.h"
@@ -127,7 +128,9 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
     difference += what;
   };
   if (value("FILE NAME") != entry.fileName) {
-    add("name differs: " + ShownName(companionPath) + " names \"" + value("FILE NAME") + "\", expected \"" + entry.fileName + "\"");
+    // The names are GBK, as the declaration's keys; the text is UTF-8.
+    add("name differs: " + ShownName(companionPath) + " names \"" + Utf8FromGbk(value("FILE NAME")) + "\", expected \"" +
+        Utf8FromGbk(entry.fileName) + "\"");
   }
   if (value("CRCVALUE") != entry.crcText) {
     add("CRC differs: " + ShownName(companionPath) + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);

@@ -73,7 +73,7 @@ std::string Reason(const FileFault& fault) {
   switch (fault.problem) {
     case FileProblem::kNotRegular: return "not a regular file" + std::string(KindText(fault.kind));
     case FileProblem::kShrank: return "the file shrank while it was read";
-    case FileProblem::kInUse: return "in use by another program";
+    case FileProblem::kInUse: return "in use by another program, nothing was changed";
     case FileProblem::kNameNotHeld: return SystemCodePageName() + " has no character \"" + fault.detail + "\"";
     case FileProblem::kSystem:
     case FileProblem::kTooLarge:
@@ -85,7 +85,7 @@ std::string Reason(const FileFault& fault) {
 }  // namespace
 
 std::string ShownName(const std::string& path) {
-  const std::string text = platform::NameAsUtf8(path);
+  const std::string text = platform::NameForPeople(path);
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -106,9 +106,12 @@ std::string English(const FileFault& fault) {
   // The editor's words, whatever its capacity.
   if (fault.problem == FileProblem::kTooLarge) return "Text exceeds memo capacity: " + ShownName(fault.path);
   if (fault.problem == FileProblem::kChanged) return "File " + ShownName(fault.path) + " changed while it was merged";
-  // A name the system cannot hold is no system name: it is shown as given.
-  const std::string path = fault.problem == FileProblem::kNameNotHeld ? fault.path : ShownName(fault.path);
-  return std::string(Action(fault.operation)) + " " + path + ": " + Reason(fault);
+  return std::string(Action(fault.operation)) + " " + ShownPath(fault) + ": " + Reason(fault);
+}
+
+// A name the system cannot hold is no system name: it is shown as given.
+std::string ShownPath(const FileFault& fault) {
+  return fault.problem == FileProblem::kNameNotHeld ? fault.path : ShownName(fault.path);
 }
 
 std::string NameText(const std::string& path) { return platform::NameAsUtf8(path); }

@@ -49,13 +49,23 @@ struct FileFault {
 // The system's own words for `systemCode`, in the user's language, UTF-8.
 std::string SystemReason(int systemCode);
 
+// The C library's words for `errnoValue`, UTF-8: on Linux the system's
+// reason, errno being the system's code; on Windows the C run time's own
+// text, its errno values being none of the system's codes.
+std::string ErrnoReason(int errnoValue);
+
 // The system's code page as messages name it: "UTF-8", "code page 936".
 std::string SystemCodePageName();
 
-// `path` as UTF-8 text for people to read, on one line: bytes that are no
-// character (undecodable, or control characters) are shown as \xHH, so that
-// a name never looks like another name that is valid text.
+// `path` as UTF-8 text for people to read, on one line, with the system's
+// own separators ("\" on Windows): bytes that are no character
+// (undecodable, or control characters) are shown as \xHH, so that a name
+// never looks like another name that is valid text.
 std::string ShownName(const std::string& path);
+
+// The fault's file for people to read: ShownName of its path, or a name the
+// system cannot hold as it was given.
+std::string ShownPath(const FileFault& fault);
 
 // `path` decoded to UTF-8 as far as it decodes, every other byte as it is:
 // for output that escapes names its own way.

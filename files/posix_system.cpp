@@ -38,11 +38,15 @@ std::string LocaleTextAsUtf8(std::string_view text) {
 
 std::string SystemReason(int systemCode) { return LocaleTextAsUtf8(std::strerror(systemCode)); }
 
+std::string ErrnoReason(int errnoValue) { return SystemReason(errnoValue); }
+
 std::string SystemCodePageName() { return "UTF-8"; }
 
 namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return path; }
+
+std::string NameForPeople(const std::string& path) { return path; }
 
 bool IsMissing(int systemCode) { return systemCode == ENOENT || systemCode == ENOTDIR; }
 

@@ -10,6 +10,10 @@ namespace tessarine::platform {
 // they are, on Windows the ANSI code page's characters.
 std::string NameAsUtf8(const std::string& path);
 
+// NameAsUtf8 with the separators people know on the system: "\" for "/"
+// on Windows.
+std::string NameForPeople(const std::string& path);
+
 // Whether the system's code says the file does not exist, or that another
 // program holds it open without sharing it.
 bool IsMissing(int systemCode);

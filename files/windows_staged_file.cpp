@@ -53,10 +53,13 @@ std::wstring LockName(const std::string& target) {
 
 StagedFile::StagedFile(const std::string& path) : path_(path), target_(path) {
   // Looking the name up finds a name too long for the system, as well as a
-  // folder in its place, before anything is written.
+  // folder or a read-only file in its place, before anything is written.
+  // Windows refuses to replace a read-only file; Wine would not, so the
+  // attribute is read here, and both refuse alike.
   const DWORD attributes = GetFileAttributesW(Widen(target_).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowNotRegular(FileOperation::kCreate, path_, FileKind::kFolder);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowSystemFault(FileOperation::kCreate, path_, ERROR_ACCESS_DENIED);
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     ThrowLastError(FileOperation::kCreate, path_);
   }
@@ -126,10 +129,30 @@ int LinkFile(const std::string& existing, const std::string& link) {
   return CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
 }
 
+namespace {
+
+// Whether another program holds `path` open without letting it be renamed
+// or removed: opened for that with every sharing, it answers with a sharing
+// violation.
+bool HeldByAnother(const std::string& path) {
+  const HANDLE probe = CreateFileW(Widen(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
 int RenameFile(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : static_cast<int>(GetLastError());
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const DWORD code = GetLastError();
+  // The system says only "access denied" for a file held open, as for a
+  // read-only one: the file in use is told apart by asking again.
+  if (code == ERROR_ACCESS_DENIED && (HeldByAnother(from) || HeldByAnother(to))) return ERROR_SHARING_VIOLATION;
+  return static_cast<int>(code);
 }
 
 int RemoveFile(const std::string& path) {

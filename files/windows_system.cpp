@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,11 +33,19 @@ std::string SystemReason(int systemCode) {
   return reason;
 }
 
+std::string ErrnoReason(int errnoValue) { return std::strerror(errnoValue); }
+
 std::string SystemCodePageName() { return "code page " + std::to_string(GetACP()); }
 
 namespace platform {
 
 std::string NameAsUtf8(const std::string& path) { return Utf8FromWide(Widen(path)); }
+
+std::string NameForPeople(const std::string& path) {
+  std::string text = NameAsUtf8(path);
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
 
 bool IsMissing(int systemCode) { return systemCode == ERROR_FILE_NOT_FOUND || systemCode == ERROR_PATH_NOT_FOUND; }
 

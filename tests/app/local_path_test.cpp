@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 #include <map>
 
@@ -37,7 +38,7 @@ TEST(LocalPath, IsTheNameInTheSystemsCodePageOrARefusalNamingIt) {
     const auto expected = c.bytes.find(codePage);
     if (expected != c.bytes.end()) {
       EXPECT_EQ(LocalPath(name), expected->second) << c.name << " in " << codePage;
-      EXPECT_EQ(ShownName(std::string(expected->second)), c.name) << c.name << " in " << codePage;
+      EXPECT_EQ(QString::fromStdString(ShownName(std::string(expected->second))), QDir::toNativeSeparators(name)) << c.name << " in " << codePage;
       continue;
     }
     try {

@@ -1,7 +1,9 @@
 // The `tessarine` program run as a user runs it, without a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,10 +20,11 @@
 #include <unistd.h>
 #endif
 
+#include "app/local_path.h"
+#include "cli/command_line.h"
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "app/local_path.h"
 #include "merge/messages.h"
 #include "tests/cli/program.h"
 #include "tests/support/fixtures.h"
@@ -61,7 +64,7 @@ TEST_F(CommandLineTest, MergeWritesTheResultAndItsCompanionThatVerifyAccepts) {
 
   const Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 0);
-  EXPECT_EQ(verify.out, out + ": OK\n");
+  EXPECT_EQ(verify.out, ShownName(out) + ": OK\n");
 }
 
 TEST_F(CommandLineTest, SingleFileIsLoadedAndSavedWithCompanion) {
@@ -79,8 +82,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(c + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(missing + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(c) + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(missing) + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -88,7 +91,7 @@ TEST_F(CommandLineTest, FailedWriteIsReportedWithThePath) {
   const std::string out = dir.Path("no/such/folder/out_JK.XML");
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find("Cannot create file " + out), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find("Cannot create file " + ShownName(out)), std::string::npos) << merge.err;
 }
 
 TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
@@ -97,14 +100,29 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
   const Outcome crc = Tessarine({"crc", Q(abc), Q(missing)});
   EXPECT_EQ(crc.status, 1);
   EXPECT_EQ(crc.out, "352441C2  " + abc + "\n");
-  EXPECT_NE(crc.err.find(missing), std::string::npos) << crc.err;
+  EXPECT_NE(crc.err.find(ShownName(missing)), std::string::npos) << crc.err;
 }
 
 TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows has no device that is always full";
+  // Windows has no device that is always full: a small drive that
+  // tools/windows maps is filled instead.
+  const QString drive = qEnvironmentVariable("TESSARINE_SMALL_DRIVE");
+  if (drive.isEmpty()) GTEST_SKIP() << "needs TESSARINE_SMALL_DRIVE (tools/windows)";
+  QFile filler(drive + "/filler.bin");
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+  while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+  }
+  filler.close();
+  const QString full = drive + "/out.txt";
+#else
+  const QString full = "/dev/full";
 #endif
-  const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, "/dev/full");
+  const Outcome crc = Tessarine({"crc", Q(dir.Write("abc", "abc"))}, full);
+#ifdef _WIN32
+  QFile::remove(drive + "/out.txt");
+  QFile::remove(drive + "/filler.bin");
+#endif
   EXPECT_EQ(crc.status, 1);
   EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
 }
@@ -116,7 +134,7 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
   dir.Write("out_JK.XML", bytes + " ");
   Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.out.find(out + ": FAILED (CRC differs"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(ShownName(out) + ": FAILED (CRC differs"), std::string::npos) << verify.out;
 
   dir.Write("out_JK.XML", testing::MakeDeclaration({.period = "209912"}));
   verify = Tessarine({"verify", Q(out)});
@@ -132,7 +150,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(a + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(a) + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -142,11 +160,11 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   const std::string b = Write("b.xml", {.records = {"2", "3", "1"}});
   const std::string out = dir.Path("out_JK.XML");
   const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 2));
-  const std::string warning = b + ": warning: " + text;
+  const std::string warning = ShownName(b) + ": warning: " + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_NE(strict.err.find(b + ": " + text), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find(ShownName(b) + ": " + text), std::string::npos) << strict.err;
   EXPECT_EQ(strict.err.find("warning"), std::string::npos) << strict.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml"}));
 
@@ -167,19 +185,19 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {})), Q(Write("b.xml", {.records = {"3"}}))}).status, 0);
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, out + ": OK\n"
+  EXPECT_EQ(check.out, ShownName(out) + ": OK\n"
                        "  declaration: yes\n"
                        "  encoding: GBK\n"
                        "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
                        "  file name: HGJKS201901_123456789012345_JK.XML\n"
                        "  records: 3 declared, 3 found\n"
                        "  duplicates: none\n"
-                       "  companion: OK (" + dir.Path("out_CRC.XML") + ")\n");
+                       "  companion: OK (" + ShownName(dir.Path("out_CRC.XML")) + ")\n");
   // Without its companion it still passes; the report says it is missing.
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome alone = Tessarine({"check", Q(lone)});
   EXPECT_EQ(alone.status, 0) << alone.out;
-  EXPECT_NE(alone.out.find("  companion: missing (" + dir.Path("lone_CRC.XML") + ")\n"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("  companion: missing (" + ShownName(dir.Path("lone_CRC.XML")) + ")\n"), std::string::npos) << alone.out;
 }
 
 TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
@@ -217,13 +235,13 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
     }
     const Outcome check = Tessarine({"check", Q(path)});
     EXPECT_EQ(check.status, 1) << c.name;
-    EXPECT_TRUE(check.out.starts_with(path + ": FAILED\n")) << c.name << "\n" << check.out;
+    EXPECT_TRUE(check.out.starts_with(ShownName(path) + ": FAILED\n")) << c.name << "\n" << check.out;
     EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << "\n" << check.out;
     std::remove(dir.Path("case_CRC.XML").c_str());
   }
   const Outcome missing = Tessarine({"check", Q(dir.Path("missing.xml"))});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + dir.Path("missing.xml")), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + ShownName(dir.Path("missing.xml"))), std::string::npos) << missing.out;
 }
 
 // The member names of a JSON object and of the objects in it, "keys.period"
@@ -246,7 +264,7 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
   ASSERT_EQ(json.array().size(), 2);
   const QJsonObject first = json.array()[0].toObject();
-  EXPECT_EQ(first["file"].toString(), Q(dup));
+  EXPECT_EQ(first["file"].toString(), QString::fromStdString(ShownName(dup)));
   EXPECT_FALSE(first["ok"].toBool());
   EXPECT_TRUE(first["error"].isNull());
   EXPECT_TRUE(first["declaration"].toBool());
@@ -294,13 +312,22 @@ TEST_F(CommandLineTest, CheckJsonGivesEveryByteOfTheKeys) {
 // A companion that is there but cannot be read is no missing companion: the
 // file fails, with the reason.
 TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "made unreadable by Linux file modes";
-#else
   const std::string out = dir.Path("out_JK.XML");
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))}).status, 0);
   const std::string companion = dir.Path("out_CRC.XML");
   Outcome check;
+#ifdef _WIN32
+  // Another program holds the companion open without sharing it.
+  QProcess holder;
+  holder.start(TESSARINE_HOLD_FILE, {Q(companion)});
+  ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.errorString().toStdString();
+  ASSERT_EQ(holder.readAll().trimmed(), "held");
+  check = Tessarine({"check", Q(out)});
+  holder.closeWriteChannel();
+  holder.waitForFinished(60000);
+  const std::string reason = "in use by another program, nothing was changed";
+#else
+  const std::string reason = "Permission denied";
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(companion.c_str(), 0), 0);
     check = Tessarine({"check", Q(out)});
@@ -313,12 +340,12 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
     check = testing::Run("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TESSARINE_PROGRAM, "check", Q(out)});
     if (check.err.find("setpriv") != std::string::npos || check.status == -2) GTEST_SKIP() << "cannot run as nobody: " << check.err;
   }
+#endif
   EXPECT_EQ(check.status, 1) << check.out << check.err;
-  EXPECT_TRUE(check.out.starts_with(out + ": FAILED\n")) << check.out;
-  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + companion + ": Permission denied)\n"),
+  EXPECT_TRUE(check.out.starts_with(ShownName(out) + ": FAILED\n")) << check.out;
+  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + ShownName(companion) + ": " + reason + ")\n"),
             std::string::npos)
       << check.out;
-#endif
 }
 
 // Chinese names, with a companion name cut through a two-byte character
@@ -357,7 +384,7 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
 
   const Outcome verify = Tessarine({"verify", out});
   EXPECT_EQ(verify.status, 0) << verify.out;
-  EXPECT_EQ(verify.out, out.toStdString() + ": OK\n");
+  EXPECT_EQ(verify.out, QDir::toNativeSeparators(out).toStdString() + ": OK\n");
   const Outcome crc = Tessarine({"crc", out});
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
@@ -528,6 +555,34 @@ TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
   }
 }
 #endif
+
+// Started with files and nothing else, as a file manager starts a program
+// to open them, the program opens the window with them; any other arguments
+// are the command line's.
+TEST_F(CommandLineTest, FilesToOpenAreExistingFilesNamedByEveryArgumentAndNoCommand) {
+  const std::string a = Write("a.xml", {}), b = Write("b.xml", {});
+  const std::string folder = dir.Path("");
+  const std::string missing = dir.Path("missing.xml");
+  const struct {
+    std::vector<std::string> arguments;  // after the program's name
+    std::vector<std::string> opened;
+  } cases[] = {
+      {{a}, {a}},
+      {{b, a}, {b, a}},
+      {{}, {}},
+      {{a, missing}, {}},
+      {{missing}, {}},
+      {{folder}, {}},
+      {{"crc", a}, {}},
+      {{"-o", a, b}, {}},
+      {{"--", a}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"tessarine"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(FilesToOpen(arguments), c.opened) << ::testing::PrintToString(c.arguments);
+  }
+}
 
 }  // namespace
 }  // namespace tessarine

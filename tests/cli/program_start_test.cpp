@@ -122,5 +122,19 @@ TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
 }
 #endif
 
+#ifdef TESSARINE_CONSOLE_PROGRAM
+// The console front end, which the shells find first, runs the commands
+// itself: their output and exit status are its own, as the shells wait for.
+TEST(ProgramStart, TheConsoleFrontEndRunsTheCommandsItself) {
+  testing::ScratchDir dir;
+  const Outcome version = testing::Run(TESSARINE_CONSOLE_PROGRAM, {"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, Tessarine({"--version"}).out);
+  const Outcome verify = testing::Run(TESSARINE_CONSOLE_PROGRAM, {"verify", Q(dir.Path("missing_JK.XML"))});
+  EXPECT_EQ(verify.status, 1) << verify.out << verify.err;
+  EXPECT_NE(verify.out.find(": FAILED ("), std::string::npos) << verify.out;
+}
+#endif
+
 }  // namespace
 }  // namespace tessarine

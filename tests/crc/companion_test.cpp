@@ -102,5 +102,20 @@ TEST(CompanionFileName, IsBuiltFromTheUntrimmedKeys) {
   EXPECT_EQ(CompanionFileName("no keys"), "__JK.XML");
 }
 
+// What differs is said in text people read: the names, GBK like the
+// declaration's keys, come out as UTF-8.
+TEST(CompareCompanion, NamesADifferentNameAsText) {
+  testing::ScratchDir dir;
+  const std::string companion =
+      dir.Write("x_CRC.XML", CompanionDocument("HGJKS\xB6\xFE\xD4\xC2_1_JK.XML", "0000ABCD"));
+  CompanionEntry entry;
+  entry.fileName = "HGJKS201901_1_JK.XML";
+  entry.crcText = "0000ABCD";
+  const CompanionComparison comparison = CompareCompanion(companion, entry);
+  EXPECT_EQ(comparison.state, CompanionComparison::State::kFailed);
+  EXPECT_NE(comparison.detail.find("names \"HGJKS二月_1_JK.XML\", expected \"HGJKS201901_1_JK.XML\""), std::string::npos)
+      << comparison.detail;
+}
+
 }  // namespace
 }  // namespace tessarine

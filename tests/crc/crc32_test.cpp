@@ -94,7 +94,7 @@ TEST(FileCrc32, MissingFileRaisesNamingIt) {
     FileCrc32(dir.Path("missing"));
     FAIL() << "no error";
   } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(dir.Path("missing")), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(ShownName(dir.Path("missing"))), std::string::npos) << e.what();
   }
 }
 

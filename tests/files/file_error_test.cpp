@@ -35,7 +35,7 @@ TEST(FileErrorTest, EnglishWordsEachFaultAsTheCommandLineDoes) {
        "Cannot lock file a.xml: " + reason},
       {"in use",
        {.operation = FileOperation::kOpen, .path = "a.xml", .problem = FileProblem::kInUse, .systemCode = kCode},
-       "Cannot open file a.xml: in use by another program"},
+       "Cannot open file a.xml: in use by another program, nothing was changed"},
       {"FIFO",
        {.operation = FileOperation::kOpen, .path = "a.xml", .problem = FileProblem::kNotRegular,
         .kind = FileKind::kFifo},
@@ -64,6 +64,16 @@ TEST(FileErrorTest, EnglishWordsEachFaultAsTheCommandLineDoes) {
     EXPECT_EQ(English(c.fault), c.english) << c.name;
     EXPECT_EQ(FileError(c.fault).what(), c.english) << c.name;
   }
+}
+
+// People read names with their system's own separators.
+TEST(ShownName, HasTheSystemsSeparators) {
+#ifdef _WIN32
+  EXPECT_EQ(ShownName("C:/data/a.xml"), "C:\\data\\a.xml");
+  EXPECT_EQ(ShownName("C:\\data/b\\a.xml"), "C:\\data\\b\\a.xml");
+#else
+  EXPECT_EQ(ShownName("/data/a\\b.xml"), "/data/a\\b.xml");
+#endif
 }
 
 }  // namespace

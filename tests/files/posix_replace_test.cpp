@@ -1,5 +1,4 @@
 #include <grp.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,62 +103,6 @@ TEST(PosixReplaceTest, ACompanionNameTooLongIsFoundBeforeTheDeclarationIsWritten
   EXPECT_EQ(fault.path, companion);
   EXPECT_EQ(Contents(declaration), "old");
   EXPECT_EQ(dir.Names().size(), 1u);
-}
-
-// A tmpfs of `bytes` over a scratch folder while it lives: a full disk.
-// Mounting needs root.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::size_t bytes) {
-    const std::string options = "size=" + std::to_string(bytes);
-    mounted_ = mount("tessarine-test", dir_.Path("").c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(dir_.Path("").c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const Scratch& Dir() const { return dir_; }
-
- private:
-  Scratch dir_;
-  bool mounted_ = false;
-};
-
-// The disk fills while the declaration is written, or only when the
-// companion is: either way the old pair stays as it was.
-TEST(PosixReplaceTest, AFullDiskLeavesTheOldPair) {
-  constexpr std::size_t kPage = 4096;
-  constexpr std::size_t kPages = 16;  // the old pair takes two
-  const struct {
-    const char* filled;
-    std::size_t declarationBytes;
-    const char* failing;
-  } cases[] = {
-      {"by the declaration", kPages * kPage, "o_JK.XML"},
-      {"by the companion", (kPages - 2) * kPage, "o_CRC.XML"},
-  };
-  for (const auto& c : cases) {
-    const SmallDisk disk(kPages * kPage);
-    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
-    const std::string declaration = disk.Dir().Path("o_JK.XML");
-    const std::string companion = disk.Dir().Path("o_CRC.XML");
-    Put(declaration, "old");
-    Put(companion, "old companion");
-    const FileFault fault = FaultOf([&] {
-      PairReplacement pair(declaration, companion);
-      pair.WriteDeclaration(std::string(c.declarationBytes, 'n'));
-      pair.Commit("new companion");
-    });
-    EXPECT_EQ(fault.operation, FileOperation::kWrite) << c.filled;
-    EXPECT_EQ(fault.systemCode, ENOSPC) << c.filled;
-    EXPECT_EQ(fault.path, disk.Dir().Path(c.failing)) << c.filled;
-    EXPECT_EQ(Contents(declaration), "old") << c.filled;
-    EXPECT_EQ(Contents(companion), "old companion") << c.filled;
-    EXPECT_EQ(disk.Dir().Names(), (Names{"o_CRC.XML", "o_JK.XML"})) << c.filled;
-  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "files/read.h"
 #include "files/system.h"
 #include "tests/files/scratch.h"
+#include "tests/files/small_disk.h"
 
 namespace tessarine::testing {
 namespace {
@@ -160,6 +162,56 @@ TEST(PairReplacementTest, SaversOfOnePairTakeTurns) {
   EXPECT_EQ(disagreements, 0);
   EXPECT_EQ(errors[0] + errors[1], "");
   EXPECT_EQ(dir.Names(), (Names{"o_CRC.XML", "o_JK.XML"}));
+}
+
+// A path longer than the 260 characters of Windows' old limit is written,
+// replaced and read like any other.
+TEST(ReplaceTest, APathOverTwoHundredSixtyCharactersIsUsedLikeAnyOther) {
+  const Scratch dir;
+  std::filesystem::path folder = dir.Path("");
+  for (int depth = 0; depth < 6; ++depth) folder /= std::string(50, static_cast<char>('a' + depth));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "out_JK.XML").string();
+  ASSERT_GT(path.size(), 300u);
+  WriteWholeFile(path, "first");
+  WriteWholeFile(path, "second");
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  EXPECT_EQ(bytes, "second");
+}
+
+// The disk fills while the declaration is written, or only when the
+// companion is: either way the old pair stays as it was.
+TEST(PairReplacementTest, AFullDiskLeavesTheOldPair) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kPages = 16;  // the old pair takes two
+  const struct {
+    const char* filled;
+    std::size_t declarationBytes;
+    const char* failing;
+  } cases[] = {
+      {"by the declaration", kPages * kPage, "o_JK.XML"},
+      {"by the companion", (kPages - 2) * kPage, "o_CRC.XML"},
+  };
+  for (const auto& c : cases) {
+    const SmallDisk disk(kPages * kPage);
+    if (!disk.Available()) GTEST_SKIP() << SmallDisk::Missing();
+    const std::string declaration = disk.Dir().Path("o_JK.XML");
+    const std::string companion = disk.Dir().Path("o_CRC.XML");
+    Put(declaration, "old");
+    Put(companion, "old companion");
+    const FileFault fault = FaultOf([&] {
+      PairReplacement pair(declaration, companion);
+      pair.WriteDeclaration(std::string(c.declarationBytes, 'n'));
+      pair.Commit("new companion");
+    });
+    EXPECT_EQ(fault.operation, FileOperation::kWrite) << c.filled;
+    EXPECT_TRUE(IsDiskFull(fault.systemCode)) << c.filled << ": " << English(fault);
+    EXPECT_EQ(fault.path, disk.Dir().Path(c.failing)) << c.filled;
+    EXPECT_EQ(Contents(declaration), "old") << c.filled;
+    EXPECT_EQ(Contents(companion), "old companion") << c.filled;
+    EXPECT_EQ(disk.Dir().Names(), (Names{"o_CRC.XML", "o_JK.XML"})) << c.filled;
+  }
 }
 
 }  // namespace

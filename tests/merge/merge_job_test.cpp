@@ -272,7 +272,7 @@ TEST_F(MergeJobTest, UnreadableFilesAreReportedAndTheOthersOpenedInOrder) {
     EXPECT_FALSE(messages.shown[i].error);
     EXPECT_EQ(messages.shown[i].text, TextOf(Notice::kNoFileOpened));
     EXPECT_EQ(messages.shown[i].path, i == 0 ? missing : gone);
-    EXPECT_EQ(messages.shown[i].reason, "Cannot open file " + messages.shown[i].path + ": " + testing::MissingFileReason());
+    EXPECT_EQ(messages.shown[i].reason, "Cannot open file " + ShownName(messages.shown[i].path) + ": " + testing::MissingFileReason());
   }
   EXPECT_EQ(job.OpenCount(), 1);
   EXPECT_EQ(job.CurrentPath(), dir.Path("a.xml"));

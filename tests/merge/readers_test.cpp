@@ -75,7 +75,7 @@ TEST(Readers, BothRaiseNamingThePath) {
     LoadForEditor(missing);
     FAIL() << "no error";
   } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot open file " + missing), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Cannot open file " + ShownName(missing)), std::string::npos) << e.what();
   }
   EXPECT_THROW(LoadForEditor(dir.Path("")), FileError) << "a folder";
   std::string text;
@@ -94,7 +94,7 @@ TEST(Readers, TextBeyondTheEditorsCapacityIsRefused) {
       FAIL() << "no error at " << capacity;
     } catch (const FileError& e) {
       EXPECT_EQ(e.Fault().problem, FileProblem::kTooLarge);
-      EXPECT_EQ(std::string(e.what()), "Text exceeds memo capacity: " + path);
+      EXPECT_EQ(std::string(e.what()), "Text exceeds memo capacity: " + ShownName(path));
     }
   }
 }

@@ -135,7 +135,7 @@ TEST(StreamingMerge, FileChangedAfterItWasReadIsRefused) {
     FAIL() << "a changed file was merged";
   } catch (const FileError& e) {
     EXPECT_EQ(e.Fault().problem, FileProblem::kChanged);
-    EXPECT_EQ(std::string(e.what()), "File " + b + " changed while it was merged");
+    EXPECT_EQ(std::string(e.what()), "File " + ShownName(b) + " changed while it was merged");
   }
 }
 

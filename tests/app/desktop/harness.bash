@@ -149,14 +149,15 @@ end_session() {
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Starts the program without arguments in the scenario's folder and waits
-# for its main window to have the focus.
+# start_program [FILE...]: starts the program in the scenario's folder with
+# FILE... as its arguments (none: the window alone), and waits for its main
+# window to have the focus.
 start_program() {
   # Under AddressSanitizer, libxkbcommon-x11 (Qt's keyboard set-up) trips
   # the strict string check: it passes strndup a buffer with no NUL in it,
   # which strndup allows. The program's own strings are checked by the
   # other tests.
-  (cd "$folder" && with_x_keyboard_checks_eased exec "$program") >>"$scratch/program.log" 2>&1 &
+  (cd "$folder" && with_x_keyboard_checks_eased exec "$program" "$@") >>"$scratch/program.log" 2>&1 &
   program_pid=$!
   main_window=""
   await "the main window to be shown" main_window_shown

@@ -20,6 +20,18 @@ scenario_open_typed_path_then_open_again() {
   close_program
 }
 
+# Started with files, as a file manager's "open with" and the desktop
+# entry's %F start it, the window opens them in order as the open dialog
+# would: the save holds their merge. One is named by its path, one as it
+# stands in the program's folder.
+scenario_started_with_files() {
+  three_declarations
+  start_program "$folder/b.xml" a.xml
+  save_expecting_merge merged_JK.XML b.xml a.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
 # A path that failed to open is not suggested the next time: the dialog
 # suggests the file opened last. To tell them apart, the failed path is made
 # a mergeable declaration before the dialog is shown again and confirmed as

@@ -99,6 +99,9 @@ bool InOrder(const std::string& text, const char* first, const char* second) {
 
 QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+// A path as the window shows it: with the system's separators.
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
 // How the test answers the next file dialog.
 struct DialogAnswer {
   QStringList files;      // confirmed, in this order; none: cancel
@@ -483,7 +486,7 @@ void Form1Test::openOtherPeriodIsRefused() {
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY2(seen[0].offCentre.manhattanLength() <= 2, "the box is centred on the screen");
   // The fixed text, the file, and both periods.
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Local(third) +
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML的所属时期不同！") + "\n\n" + Shown(Local(third)) +
                              QString::fromUtf8("\n本文件为“201902”，参考文件为“201901”"));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
@@ -496,7 +499,7 @@ void Form1Test::openSameFileTwiceIsRefused() {
 
   const std::vector<SeenBox> seen = Open({file});
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + file);
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML已经合并过！") + "\n\n" + Shown(file));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(form_->Job().MergedText(), before);
 }
@@ -507,7 +510,7 @@ void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
 
   const std::vector<SeenBox> seen = Open({second});
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
-  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过，已跳过！") + "\n\n" + second);
+  QCOMPARE(seen[0].text, QString::fromUtf8("所选择的XML中有 1 条记录已经合并过，已跳过！") + "\n\n" + Shown(second));
   QCOMPARE(Countrecord(MemoBytes()), 3u);
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
@@ -548,8 +551,8 @@ void Form1Test::missingFirstFileIsReported() {
   const std::vector<SeenBox> seen = Open({missing});
   QCOMPARE(Kinds(seen), QStringList{"Information information"});
   const QString reason = QString::fromStdString(testing::MissingFileReason());
-  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + missing +
-                             QString::fromUtf8("\n无法打开文件 ") + missing + QString::fromUtf8("：") + reason);
+  QCOMPARE(seen[0].text, QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Shown(missing) +
+                             QString::fromUtf8("\n无法打开文件 ") + Shown(missing) + QString::fromUtf8("：") + reason);
   QCOMPARE(form_->Job().OpenCount(), 0);
   QCOMPARE(MemoBytes(), before);
 }
@@ -565,7 +568,7 @@ void Form1Test::missingSecondFileIsInformation() {
   QCOMPARE(lines.size(), 4);
   QCOMPARE(lines[0], QString::fromUtf8("无目标文件被打开！请先新选择！"));
   QCOMPARE(lines[1], QString());
-  QCOMPARE(lines[2], missing);
+  QCOMPARE(lines[2], Shown(missing));
   QVERIFY(!lines[3].isEmpty());
   QCOMPARE(MemoBytes(), before);
 }
@@ -652,7 +655,7 @@ void Form1Test::saveIntoMissingFolderIsReported() {
 
   const std::vector<SeenBox> seen = Save(Local(dir_->Path("none/X_JK.XML")));
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法创建文件 ") + Local(dir_->Path("none/X_JK.XML"))),
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法创建文件 ") + Shown(Local(dir_->Path("none/X_JK.XML")))),
            qPrintable(seen[0].text));
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(MemoBytes(), before);
@@ -709,7 +712,8 @@ void Form1Test::nameTheCodePageCannotHoldIsRefused() {
 
   const std::vector<SeenBox> seen = save ? Save(name) : Open({name});
   QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
-  QVERIFY2(seen[0].text.startsWith(QStringLiteral("Cannot use file name ") + name + QStringLiteral(": ")),
+  // The name as it was given: the system has none for it.
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法使用文件名 ") + name + QString::fromUtf8("：")),
            qPrintable(seen[0].text));
   QCOMPARE(MemoBytes(), before);
   QCOMPARE(dir_->Names(), names);

@@ -13,7 +13,7 @@ namespace tessarine {
 namespace {
 
 FileFault Fault(FileOperation operation, FileProblem problem, int code = 0) {
-  return FileFault{.operation = operation, .path = "/x/a_JK.XML", .problem = problem, .systemCode = code};
+  return FileFault{.operation = operation, .path = "a_JK.XML", .problem = problem, .systemCode = code};
 }
 
 struct Wording {
@@ -34,25 +34,25 @@ std::vector<Wording> Wordings() {
   name.detail = "한";
   using Kind = MarkerFault::Kind;
   return {
-      {"open", Fault(FileOperation::kOpen, FileProblem::kSystem, ENOENT), "Cannot open file /x/a_JK.XML: " + noEntry,
-       "无法打开文件 /x/a_JK.XML：" + system(ENOENT)},
-      {"read", Fault(FileOperation::kRead, FileProblem::kSystem, EIO), "Cannot read file /x/a_JK.XML: " + SystemReason(EIO),
-       "无法读取文件 /x/a_JK.XML：" + system(EIO)},
+      {"open", Fault(FileOperation::kOpen, FileProblem::kSystem, ENOENT), "Cannot open file a_JK.XML: " + noEntry,
+       "无法打开文件 a_JK.XML：" + system(ENOENT)},
+      {"read", Fault(FileOperation::kRead, FileProblem::kSystem, EIO), "Cannot read file a_JK.XML: " + SystemReason(EIO),
+       "无法读取文件 a_JK.XML：" + system(EIO)},
       {"create", Fault(FileOperation::kCreate, FileProblem::kSystem, EISDIR),
-       "Cannot create file /x/a_JK.XML: " + SystemReason(EISDIR), "无法创建文件 /x/a_JK.XML：" + system(EISDIR)},
+       "Cannot create file a_JK.XML: " + SystemReason(EISDIR), "无法创建文件 a_JK.XML：" + system(EISDIR)},
       {"write", Fault(FileOperation::kWrite, FileProblem::kSystem, ENOSPC),
-       "Stream write error on /x/a_JK.XML: " + SystemReason(ENOSPC), "写入文件 /x/a_JK.XML 时出错：" + system(ENOSPC)},
-      {"not regular", fifo, "Cannot open file /x/a_JK.XML: not a regular file (a FIFO)",
-       "无法打开文件 /x/a_JK.XML：这不是普通文件，而是命名管道"},
-      {"too large", large, "Text exceeds memo capacity: /x/a_JK.XML", "无法读取文件 /x/a_JK.XML：文件超过 100 字节，编辑器容纳不下"},
+       "Stream write error on a_JK.XML: " + SystemReason(ENOSPC), "写入文件 a_JK.XML 时出错：" + system(ENOSPC)},
+      {"not regular", fifo, "Cannot open file a_JK.XML: not a regular file (a FIFO)",
+       "无法打开文件 a_JK.XML：这不是普通文件，而是命名管道"},
+      {"too large", large, "Text exceeds memo capacity: a_JK.XML", "无法读取文件 a_JK.XML：文件超过 100 字节，编辑器容纳不下"},
       {"shrank", Fault(FileOperation::kRead, FileProblem::kShrank),
-       "Cannot read file /x/a_JK.XML: the file shrank while it was read", "无法读取文件 /x/a_JK.XML：读取过程中文件变小了"},
-      {"changed", Fault(FileOperation::kRead, FileProblem::kChanged), "File /x/a_JK.XML changed while it was merged",
-       "无法读取文件 /x/a_JK.XML：合并过程中文件被修改了"},
-      {"name not held", name, "Cannot use file name /x/a_JK.XML: " + SystemCodePageName() + " has no character \"한\"",
-       "无法使用文件名 /x/a_JK.XML：" + SystemCodePageName() + " 中没有字符“한”"},
-      {"in use", Fault(FileOperation::kOpen, FileProblem::kInUse), "Cannot open file /x/a_JK.XML: in use by another program",
-       "无法打开文件 /x/a_JK.XML：文件正被其他程序使用，没有做任何更改"},
+       "Cannot read file a_JK.XML: the file shrank while it was read", "无法读取文件 a_JK.XML：读取过程中文件变小了"},
+      {"changed", Fault(FileOperation::kRead, FileProblem::kChanged), "File a_JK.XML changed while it was merged",
+       "无法读取文件 a_JK.XML：合并过程中文件被修改了"},
+      {"name not held", name, "Cannot use file name a_JK.XML: " + SystemCodePageName() + " has no character \"한\"",
+       "无法使用文件名 a_JK.XML：" + SystemCodePageName() + " 中没有字符“한”"},
+      {"in use", Fault(FileOperation::kOpen, FileProblem::kInUse), "Cannot open file a_JK.XML: in use by another program, nothing was changed",
+       "无法打开文件 a_JK.XML：文件正被其他程序使用，没有做任何更改"},
       {"missing marker", MarkerFault{Kind::kMissing, Marker::kListClose}, R"("</Records>" is missing)",
        "缺少标记“</Records>”"},
       {"out of order", MarkerFault{Kind::kOutOfOrder, Marker::kCountFollower, Marker::kCountAttribute},
@@ -74,6 +74,8 @@ TEST(Wording, EveryReasonInEnglishAndInChinese) {
   for (const Wording& wording : Wordings()) {
     EXPECT_EQ(English(wording.reason), wording.english) << wording.name;
     EXPECT_EQ(Chinese(wording.reason).toStdString(), wording.chinese) << wording.name;
+    // The system's reason ends in its own full stop, if any: no second.
+    EXPECT_EQ(wording.chinese.find("。."), std::string::npos) << wording.name;
   }
 }
 
