@@ -14,7 +14,7 @@ namespace {
 // over at once is not copied whole.
 constexpr std::size_t kShownBlock = std::size_t{1} << 20;
 
-// Hands `consume` each block of the bytes as they are and as the editor load
+// Hands `consume` each block of the bytes as they are and as the editor
 // shows them.
 void EachBlock(const DeclarationBytes& bytes,
                const std::function<void(std::string_view raw, std::string_view shown)>& consume) {
@@ -31,7 +31,7 @@ void EachBlock(const DeclarationBytes& bytes,
   });
 }
 
-// The text between the quotes that open the count attribute's value.
+// The text between the quotes after "RECORDCOUNT=".
 std::optional<std::string> QuotedValue(std::string_view bytes) {
   if (!bytes.starts_with('"')) return std::nullopt;
   bytes.remove_prefix(1);

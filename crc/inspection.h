@@ -1,6 +1,6 @@
-// What `check` finds in a declaration before it is handed in, from its bytes
-// alone: the command line reports it for saved files, and the window asks
-// before it saves a declaration that fails it.
+// What `check` finds in a declaration from its bytes alone: the command
+// line reports it for saved files, and the window asks before it saves a
+// declaration that fails it.
 #pragma once
 
 #include <array>
@@ -30,8 +30,8 @@ struct Inspection {
   std::optional<MarkerFault> fault;  // what keeps it from being a declaration
   std::string encoding;              // what its XML declaration names; empty when none
   CompanionEntry entry;              // its keys and file name, as its companion records them
-  std::optional<std::string> declaredCount;  // the quoted value of the first count attribute
-  std::uint64_t foundCount = 0;              // its "Record " markers
+  std::optional<std::string> declaredCount;  // the first RECORDCOUNT's quoted value
+  std::uint64_t foundCount = 0;              // the records it holds
   std::uint64_t duplicates = 0;              // records that repeat an earlier one
   std::vector<DuplicatePair> pairs;          // the first kPairsKept of them
 
@@ -42,8 +42,8 @@ struct Inspection {
   bool KeyEmpty(std::size_t key) const;
   bool AnyKeyEmpty() const;
   bool CountsAgree() const;
-  // Declarations are GBK: one that says otherwise holds bytes no reader of
-  // it takes for what they are.
+  // Declarations are GBK: one that says otherwise holds bytes that nothing
+  // reading it takes for what they are.
   bool IsGbk() const;
   // A declaration in GBK with every key, whose count agrees and no record
   // of which repeats another.

@@ -13,7 +13,7 @@ namespace {
 using testing::DeclarationFields;
 using testing::MakeDeclaration;
 
-// The bytes handed over in pieces of `piece` bytes, as a file read in
+// The bytes in pieces of `piece` bytes, as a file read in
 // blocks hands them.
 DeclarationBytes InPieces(const std::string& text, std::size_t piece) {
   return [text, piece](const auto& consume) {
