@@ -18,20 +18,20 @@ int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
 }
 
 std::optional<MarkerFault> MergeFlow::ResumeFrom(std::string text) {
-  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(ScanText(text))) return fault;
+  ScanText(text, scanned_);
+  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(scanned_)) return fault;
   text_.Resume(std::move(text));
   return std::nullopt;
 }
 
 bool MergeFlow::Open(const std::string& path) {
   const bool reference = !rules_.HasReference();
-  ScannedText scanned;
   try {
     // The editor takes no more than its capacity, and its load makes a
     // text at least as long as the file.
-    scanned = text_.Read(path, reference ? Reader::kEditorLoad : Reader::kJoinedRead,
-                         reference ? kEditorCapacity : kNoSizeLimit);
-    if (reference && scanned.summary.length > kEditorCapacity) {
+    text_.Read(path, reference ? Reader::kEditorLoad : Reader::kJoinedRead,
+               reference ? kEditorCapacity : kNoSizeLimit, scanned_);
+    if (reference && scanned_.summary.length > kEditorCapacity) {
       throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kTooLarge,
                                 .limit = kEditorCapacity});
     }
@@ -39,15 +39,15 @@ bool MergeFlow::Open(const std::string& path) {
     CannotRead(path, e);
     return false;
   }
-  return reference ? TakeReference(path, scanned) : Merge(path, scanned);
+  return reference ? TakeReference(path) : Merge(path);
 }
 
 void MergeFlow::CannotRead(const std::string& path, const FileError& error) {
   messages_.ShowInformation(Message{Notice::kNoFileOpened, path, error.Fault()});
 }
 
-bool MergeFlow::TakeReference(const std::string& path, const ScannedText& scanned) {
-  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned)) {
+bool MergeFlow::TakeReference(const std::string& path) {
+  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned_)) {
     messages_.ShowError(Message{Notice::kNotADeclaration, path, *fault});
     return false;
   }
@@ -56,19 +56,19 @@ bool MergeFlow::TakeReference(const std::string& path, const ScannedText& scanne
   return true;
 }
 
-bool MergeFlow::Merge(const std::string& path, const ScannedText& scanned) {
-  Verdict verdict = rules_.Consider(scanned);
+bool MergeFlow::Merge(const std::string& path) {
+  Verdict verdict = rules_.Consider(scanned_);
   // The file's text without the records the merge holds already.
-  std::optional<ScannedText> rest;
-  if (verdict.taken && !verdict.skipped.empty()) {
+  const bool excluding = verdict.taken && !verdict.skipped.empty();
+  if (excluding) {
     try {
-      rest = text_.Exclude(verdict.skipped);
+      text_.Exclude(verdict.skipped, rest_);
     } catch (const FileError& e) {
       CannotRead(path, e);
       return false;
     }
   }
-  const ScannedText& kept = rest ? *rest : scanned;
+  const ScannedText& kept = excluding ? rest_ : scanned_;
   const std::uint64_t headLength = rules_.Head().length;
   if (verdict.taken) {
     const std::uint64_t seam = std::min<std::uint64_t>(headLength, kSeamBytes);

@@ -29,12 +29,13 @@ class MergeText {
  public:
   virtual ~MergeText() = default;
   // Reads the file at `path` through `reader` (refusing, before reading, a
-  // file larger than `limit` bytes) and scans its text. The file's text is
-  // kept until the next Read, for TakeReference or Splice. Throws FileError.
-  virtual ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) = 0;
+  // file larger than `limit` bytes) and scans its text into `scanned`, whose
+  // storage serves file after file. The file's text is kept until the next
+  // Read, for TakeReference or Splice. Throws FileError.
+  virtual void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) = 0;
   // The text read last loses the bytes in `ranges` (in order and apart) and
-  // is scanned again. Throws FileError.
-  virtual ScannedText Exclude(const std::vector<ByteRange>& ranges) = 0;
+  // is scanned again, into `scanned`. Throws FileError.
+  virtual void Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) = 0;
   // The text read last becomes the merged text.
   virtual void TakeReference() = 0;
   // The merged text becomes `text`; the merge goes on from it.
@@ -74,13 +75,17 @@ class MergeFlow {
  private:
   bool Open(const std::string& path);
   void CannotRead(const std::string& path, const FileError& error);
-  bool TakeReference(const std::string& path, const ScannedText& scanned);
-  bool Merge(const std::string& path, const ScannedText& scanned);
+  bool TakeReference(const std::string& path);
+  bool Merge(const std::string& path);
 
   MergeText& text_;
   MessageSink& messages_;
   MergeRules rules_;
   std::string referencePath_;
+  // The scans of the file being opened, kept from file to file: a large
+  // merge then allocates and touches their memory once.
+  ScannedText scanned_;
+  ScannedText rest_;
 };
 
 }  // namespace tessarine

@@ -49,18 +49,18 @@ class MergeJob::InMemory final : public MergeText {
  public:
   explicit InMemory(std::string& merged) : merged_(merged) {}
 
-  ScannedText Read(const std::string& path, Reader reader, std::uint64_t limit) override {
+  void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) override {
     if (reader == Reader::kEditorLoad) {
       incoming_ = LoadForEditor(path, limit);
     } else {
       ReadFile(path, incoming_);
     }
-    return ScanText(incoming_);
+    ScanText(incoming_, scanned);
   }
 
-  ScannedText Exclude(const std::vector<ByteRange>& ranges) override {
+  void Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) override {
     EraseRanges(incoming_, ranges);
-    return ScanText(incoming_);
+    ScanText(incoming_, scanned);
   }
 
   void TakeReference() override {

@@ -13,14 +13,20 @@ void ScannedText::Add(const FoundRecord& record) {
   recordEnds.push_back(record.end);
 }
 
+void ScannedText::Clear() {
+  summary = {};
+  records.clear();
+  firstRecordAt = 0;
+  recordEnds.clear();
+}
+
 ByteRange ScannedText::RecordBytes(std::size_t index) const {
   return {index == 0 ? firstRecordAt : recordEnds[index - 1], recordEnds[index]};
 }
 
-ScannedText ScanText(std::string_view text) {
-  ScannedText scanned;
+void ScanText(std::string_view text, ScannedText& scanned) {
+  scanned.Clear();
   scanned.summary = Summarize(text, [&scanned](const FoundRecord& record) { scanned.Add(record); });
-  return scanned;
 }
 
 std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {

@@ -28,12 +28,14 @@ struct ScannedText {
 
   // Takes in the next record of the text.
   void Add(const FoundRecord& record);
+  // Forgets the text, keeping the storage for the next one.
+  void Clear();
   // The bytes of record `index`.
   ByteRange RecordBytes(std::size_t index) const;
 };
 
-// The scan of a whole text.
-ScannedText ScanText(std::string_view text);
+// The scan of a whole text, into `scanned`.
+void ScanText(std::string_view text, ScannedText& scanned);
 
 // What to do with a later file: refuse it with `message` (an error), or
 // splice it in by `splice`, with `message`, if any, as information. A file
