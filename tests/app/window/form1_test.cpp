@@ -295,7 +295,8 @@ bool DrivesQtFileDialog(const char* test) {
       "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "missingFirstFileIsReported",
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
-      "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart"};
+      "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart",
+      "missingFileAmongTypedNamesIsReported", "typedNames"};
   return kTests.contains(QLatin1String(test));
 }
 #endif
@@ -866,7 +867,20 @@ void Form1Test::saveOfWhatCheckFailsAsksFirst() {
   const std::vector<std::string> names = dir_->Names();
   const std::string saved = dir_->Path("out_JK.XML");
 
+#ifdef Q_OS_WIN
+  // AnswerBoxes sees Qt's dialogs only: the system's is answered apart.
+  std::vector<SeenBox> dialogs;
+  if (yes) {
+    testing::WhenSystemDialogShown(QString::fromUtf8("保存文件"), [&](HWND shown) {
+      dialogs.push_back({QStringLiteral("SaveDialog1"), {}, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
+      testing::ConfirmFiles(shown, {Local(saved)});
+    });
+  }
+  std::vector<SeenBox> seen = Click("SaveFile", yes ? QMessageBox::Yes : QMessageBox::No);
+  seen.insert(seen.end(), dialogs.begin(), dialogs.end());
+#else
   const std::vector<SeenBox> seen = Click("SaveFile", yes ? QMessageBox::Yes : QMessageBox::No, Local(saved));
+#endif
   QCOMPARE(Kinds(seen), yes ? QStringList({"Confirm warning", "SaveDialog1 dialog"}) : QStringList{"Confirm warning"});
   QCOMPARE(seen[0].text, QString::fromUtf8("编辑器中的申报文件没有通过检查：\n\n") + findings +
                              QString::fromUtf8("\n\n仍要保存吗？"));
