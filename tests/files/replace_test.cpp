@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <chrono>
-#include <random>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,32 +130,57 @@ TEST(PairReplacementTest, ACompanionThatCannotBePutInPlaceTakesTheDeclarationBac
 // pair agrees, whichever saved last. Each starts after a pause of its own,
 // so that their renames interleave in every order; the folder is in memory
 // where the system has one, so that many rounds take little time.
+// Where `parties` threads wait for one another, again and again. (MinGW's
+// std::barrier, of GCC 12, can miss a wake-up and hang for good.)
+class Rendezvous {
+ public:
+  explicit Rendezvous(int parties) : parties_(parties) {}
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    const long long round = round_;
+    if (++arrived_ == parties_) {
+      arrived_ = 0;
+      ++round_;
+      met_.notify_all();
+      return;
+    }
+    met_.wait(lock, [&] { return round_ != round; });
+  }
+
+ private:
+  const int parties_;
+  std::mutex mutex_;
+  std::condition_variable met_;
+  int arrived_ = 0;
+  long long round_ = 0;
+};
+
 TEST(PairReplacementTest, SaversOfOnePairTakeTurns) {
   constexpr int kRounds = 1000;
   const std::filesystem::path memory = "/dev/shm";
   const Scratch dir(std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path());
   const Pair pair(dir);
-  std::barrier step(3);
+  Rendezvous step(3);
   std::string errors[2];
   const auto saver = [&](char who) {
     std::minstd_rand random(who);
     for (int round = 0; round < kRounds; ++round) {
-      step.arrive_and_wait();
+      step.ArriveAndWait();
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 500));
       try {
         pair.Save(std::string(std::size_t{16} << 10, who) + std::to_string(round));
       } catch (const FileError& e) {
         errors[who - 'a'] += e.what();
       }
-      step.arrive_and_wait();
+      step.ArriveAndWait();
     }
   };
   std::thread first(saver, 'a');
   std::thread second(saver, 'b');
   int disagreements = 0;
   for (int round = 0; round < kRounds; ++round) {
-    step.arrive_and_wait();
-    step.arrive_and_wait();
+    step.ArriveAndWait();
+    step.ArriveAndWait();
     if (!pair.Holds(Contents(pair.declaration))) ++disagreements;
   }
   first.join();
