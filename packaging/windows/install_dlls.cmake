@@ -31,12 +31,32 @@ file(GET_RUNTIME_DEPENDENCIES
   EXECUTABLES ${executables}
   MODULES ${modules}
   DIRECTORIES "${link_folder}" "${system_folder}"
+  # API sets, names that Windows itself maps to its own DLLs: no file has
+  # them (Wine maps them inside its loader too).
+  PRE_EXCLUDE_REGEXES "^api-ms-win-" "^ext-ms-win-"
   POST_EXCLUDE_REGEXES "^${system_folder}/"
   RESOLVED_DEPENDENCIES_VAR dlls
-  UNRESOLVED_DEPENDENCIES_VAR missing)
+  UNRESOLVED_DEPENDENCIES_VAR missing
+  CONFLICTING_DEPENDENCIES_PREFIX conflicting)
 if(missing)
   message(FATAL_ERROR "No DLL named ${missing} in ${dll_folders}, nor among Windows' own in ${system_folder}")
 endif()
+# The lookup also searches the programs' own folder, which in a build holds
+# copies of some of these DLLs for the tests: the one from `dll_folders`
+# is taken.
+foreach(name IN LISTS conflicting_FILENAMES)
+  set(chosen "")
+  foreach(candidate IN LISTS conflicting_${name})
+    cmake_path(IS_PREFIX link_folder "${candidate}" NORMALIZE from_dll_folders)
+    if(from_dll_folders)
+      set(chosen "${candidate}")
+    endif()
+  endforeach()
+  if(NOT chosen)
+    message(FATAL_ERROR "${name} found in several places, none in ${dll_folders}: ${conflicting_${name}}")
+  endif()
+  list(APPEND dlls "${chosen}")
+endforeach()
 
 foreach(dll IN LISTS dlls)
   file(REAL_PATH "${dll}" file)
