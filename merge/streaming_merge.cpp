@@ -36,7 +36,7 @@ class TextReader {
 
 // What a file's bytes were when they were read. The CRC catches any change
 // of a few bytes for certain and others but for odds of 2^-32, and costs
-// little beside the reading (a hash such as XXH3 cost six times more).
+// little beside the reading (XXH3 costs about four times as much here).
 struct Fingerprint {
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
