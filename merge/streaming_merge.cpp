@@ -1,14 +1,18 @@
 #include "merge/streaming_merge.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
 #include "merge/readers.h"
+#include "merge/write_behind.h"
 
 namespace tessarine {
 
@@ -139,6 +143,59 @@ Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, st
   return input;
 }
 
+// Scans the files of a merge one ahead of it, on a thread of its own: while
+// the merge scans a file or decides on it, the next file is scanned already.
+// The scan ahead reads a file as every file after the reference is read
+// (joined, without a size limit); a file read otherwise is scanned when the
+// merge asks for it.
+class ReadAhead {
+ public:
+  explicit ReadAhead(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The next file of the merge, `path`, as ScanFile reads it without
+  // leaving anything out.
+  Input Scan(const std::string& path, bool editorLoad, std::uint64_t limit, ScannedText& scanned) {
+    const std::size_t index = next_++;
+    const bool usable = ahead_.valid() && aheadIndex_ == index && paths_[index] == path && !editorLoad &&
+                        limit == kNoSizeLimit;
+    if (!usable) {
+      if (ahead_.valid()) ahead_.wait();
+      Launch(index + 1);
+      return ScanFile(path, editorLoad, limit, {}, scanned);
+    }
+    std::exception_ptr failure;
+    try {
+      ahead_.get();
+      // The scan's storage goes on to serve the next scan ahead.
+      std::swap(scanned, aheadScanned_);
+    } catch (const FileError&) {
+      failure = std::current_exception();
+    }
+    Input input = std::move(aheadInput_);
+    Launch(index + 1);
+    if (failure) std::rethrow_exception(failure);
+    return input;
+  }
+
+ private:
+  void Launch(std::size_t index) {
+    if (index >= paths_.size()) return;
+    aheadIndex_ = index;
+    ahead_ = std::async(std::launch::async, [this, index] {
+      aheadInput_ = ScanFile(paths_[index], false, kNoSizeLimit, {}, aheadScanned_);
+    });
+  }
+
+  const std::vector<std::string> paths_;
+  std::size_t next_ = 0;  // the index of the file the merge reads next
+  std::size_t aheadIndex_ = 0;
+  ScannedText aheadScanned_;
+  Input aheadInput_;
+  std::future<void> ahead_;  // waits for the scan ahead when destroyed, before what it fills is
+};
+
 void Append(Pieces& pieces, Piece piece) {
   if (piece.Length() > 0) pieces.push_back(std::move(piece));
 }
@@ -202,8 +259,11 @@ void ExpectUnchanged(const Input& input, const Fingerprint& now) {
 // The merged text as pieces of the files' texts and of the merge's own.
 class StreamingMerge::FileText final : public MergeText {
  public:
+  // The files the merge is to read, in order.
+  void Expect(std::vector<std::string> paths) { readAhead_ = std::make_unique<ReadAhead>(std::move(paths)); }
+
   void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) override {
-    read_ = ScanFile(path, reader == Reader::kEditorLoad, limit, {}, scanned);
+    read_ = readAhead_->Scan(path, reader == Reader::kEditorLoad, limit, scanned);
     readLength_ = scanned.summary.length;
   }
 
@@ -250,6 +310,7 @@ class StreamingMerge::FileText final : public MergeText {
   Pieces pieces_;              // of which the merged text is made
   Input read_;                 // the file read last
   std::uint64_t readLength_ = 0;
+  std::unique_ptr<ReadAhead> readAhead_;
 };
 
 void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>& write) const {
@@ -285,6 +346,15 @@ StreamingMerge::StreamingMerge(MessageSink& messages)
 
 StreamingMerge::~StreamingMerge() = default;
 
-void StreamingMerge::Write(const std::function<void(std::string_view)>& write) { text_->Write(write); }
+int StreamingMerge::OpenAll(const std::vector<std::string>& files) {
+  text_->Expect(files);
+  return flow_.OpenAll(files);
+}
+
+void StreamingMerge::Write(const std::function<void(std::string_view)>& write) {
+  WriteBehind behind(write);
+  text_->Write([&behind](std::string_view bytes) { behind.Write(bytes); });
+  behind.Finish();
+}
 
 }  // namespace tessarine

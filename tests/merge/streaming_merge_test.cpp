@@ -25,6 +25,9 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
+// In a sequence, a file that is not there.
+constexpr std::string_view kMissing = "(missing)";
+
 struct Sequence {
   const char* name;
   std::vector<std::string> files;
@@ -35,6 +38,9 @@ std::vector<Sequence> Sequences() {
       {"three files", {MakeDeclaration({}), MakeDeclaration({.records = {"3", "4"}}), MakeDeclaration({.records = {"5"}})}},
       {"LF line breaks, some records merged before",
        {MakeDeclaration({.lineBreak = "\n"}), MakeDeclaration({.records = {"2", "3"}, .lineBreak = "\n"})}},
+      {"files that cannot be read, first, between and last",
+       {std::string(kMissing), MakeDeclaration({}), std::string(kMissing), MakeDeclaration({.records = {"3"}}),
+        std::string(kMissing)}},
       {"refusals between takes",
        {"not a declaration", MakeDeclaration({}), MakeDeclaration({.period = "201902"}), MakeDeclaration({}),
         MakeDeclaration({.records = {"9"}})}},
@@ -99,14 +105,17 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
     testing::ScratchDir dir;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < sequence.files.size(); ++i) {
-      paths.push_back(dir.Write("file" + std::to_string(i) + ".xml", sequence.files[i]));
+      const std::string name = "file" + std::to_string(i) + ".xml";
+      paths.push_back(sequence.files[i] == kMissing ? dir.Path(name) : dir.Write(name, sequence.files[i]));
     }
     testing::MemoryEditor editor;
     testing::RecordingMessages jobMessages;
     MergeJob job(editor, jobMessages);
     const int jobRefused = job.OpenAll(paths);
     reference::ReferenceMerge model;
-    for (const std::string& file : sequence.files) model.Open(file);
+    for (const std::string& file : sequence.files) {
+      if (file != kMissing) model.Open(file);
+    }
     ASSERT_EQ(job.MergedText(), model.MergedText()) << sequence.name;
 
     testing::RecordingMessages messages;
