@@ -45,7 +45,7 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(FollowLin
   }
   temporary_ = Sibling(target_, TemporaryName());
   // Created as any new file is, so that the user's umask applies to it.
-  handle_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  handle_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (handle_ < 0) ThrowSystemFault(FileOperation::kCreate, path_, errno);
 }
 
@@ -62,7 +62,37 @@ void StagedFile::Write(std::string_view bytes) {
       ThrowSystemFault(FileOperation::kWrite, path_, errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    size_ += static_cast<std::uint64_t>(written);
   }
+}
+
+void StagedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (offset > size_ || bytes.size() > size_ - offset) ThrowSystemFault(FileOperation::kWrite, path_, EINVAL);
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(static_cast<int>(handle_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemFault(FileOperation::kWrite, path_, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+}
+
+std::size_t StagedFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = pread(static_cast<int>(handle_), into, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) ThrowSystemFault(FileOperation::kRead, path_, errno);
+  }
+}
+
+void StagedFile::Truncate(std::uint64_t size) {
+  const int fd = static_cast<int>(handle_);
+  if (size > size_ || ftruncate(fd, static_cast<off_t>(size)) != 0 || lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+    ThrowSystemFault(FileOperation::kWrite, path_, size > size_ ? EINVAL : errno);
+  }
+  size_ = size;
 }
 
 void StagedFile::Finish() {

@@ -101,6 +101,18 @@ PairReplacement::~PairReplacement() = default;
 
 void PairReplacement::WriteDeclaration(std::string_view bytes) { impl_->declaration.Write(bytes); }
 
+std::uint64_t PairReplacement::DeclarationSize() const { return impl_->declaration.Size(); }
+
+void PairReplacement::WriteDeclarationAt(std::uint64_t offset, std::string_view bytes) {
+  impl_->declaration.WriteAt(offset, bytes);
+}
+
+std::size_t PairReplacement::ReadDeclarationAt(std::uint64_t offset, char* into, std::size_t size) {
+  return impl_->declaration.ReadAt(offset, into, size);
+}
+
+void PairReplacement::TruncateDeclaration(std::uint64_t size) { impl_->declaration.Truncate(size); }
+
 void PairReplacement::Commit(std::string_view companion) {
   StagedFile& declarationFile = impl_->declaration;
   StagedFile& companionFile = impl_->companion;

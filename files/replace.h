@@ -8,6 +8,8 @@
 // lock on the pair that other savers of it respect.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +58,15 @@ class PairReplacement {
   PairReplacement(const PairReplacement&) = delete;
   PairReplacement& operator=(const PairReplacement&) = delete;
 
+  // Appends to the declaration.
   void WriteDeclaration(std::string_view bytes);
+  // What a writer that plans its bytes needs: the declaration's bytes so far,
+  // a rewrite of bytes written (a header whose value is known last), reading
+  // them back, and cutting them back to where a piece began.
+  std::uint64_t DeclarationSize() const;
+  void WriteDeclarationAt(std::uint64_t offset, std::string_view bytes);
+  std::size_t ReadDeclarationAt(std::uint64_t offset, char* into, std::size_t size);
+  void TruncateDeclaration(std::uint64_t size);
   void Commit(std::string_view companion);
 
  private:

@@ -3,6 +3,7 @@
 // names; each failure throws FileError naming the path a caller gave.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +23,19 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Throws FileError {kWrite}.
+  // Appends `bytes`. Throws FileError {kWrite}.
   void Write(std::string_view bytes);
+  // Bytes written so far, less any cut off by Truncate.
+  std::uint64_t Size() const { return size_; }
+  // Overwrites bytes already written from `offset` on; never past Size().
+  // Throws FileError {kWrite}.
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
+  // Reads up to `size` bytes written before, from `offset`: how many.
+  // Throws FileError {kRead}.
+  std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size);
+  // Cuts what was written back to its first `size` bytes; the next Write
+  // appends there. Throws FileError {kWrite}.
+  void Truncate(std::uint64_t size);
   // Gives the file what it keeps of the file it replaces (on POSIX the
   // owner, group and mode, where permitted), makes it durable and closes
   // it. Throws FileError {kWrite}.
@@ -42,6 +54,7 @@ class StagedFile {
   std::string target_;
   std::string temporary_;
   std::intptr_t handle_ = -1;  // a descriptor on POSIX, a HANDLE on Windows
+  std::uint64_t size_ = 0;
   bool placed_ = false;
 };
 

@@ -64,7 +64,7 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(path) {
     ThrowLastError(FileOperation::kCreate, path_);
   }
   temporary_ = Sibling(target_, TemporaryName());
-  const HANDLE file = CreateFileW(Widen(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE file = CreateFileW(Widen(temporary_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) ThrowLastError(FileOperation::kCreate, path_);
   handle_ = reinterpret_cast<std::intptr_t>(file);
@@ -81,7 +81,58 @@ void StagedFile::Write(std::string_view bytes) {
     const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
     if (!WriteFile(Handle(handle_), bytes.data(), size, &written, nullptr)) ThrowLastError(FileOperation::kWrite, path_);
     bytes.remove_prefix(written);
+    size_ += written;
   }
+}
+
+namespace {
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+}  // namespace
+
+void StagedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (offset > size_ || bytes.size() > size_ - offset) ThrowSystemFault(FileOperation::kWrite, path_, ERROR_INVALID_PARAMETER);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    OVERLAPPED at = At(offset);
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+    if (!WriteFile(Handle(handle_), bytes.data(), size, &written, &at)) ThrowLastError(FileOperation::kWrite, path_);
+    bytes.remove_prefix(written);
+    offset += written;
+  }
+  // A write at an offset moves the file pointer: the next Write appends.
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size_);
+  if (!SetFilePointerEx(Handle(handle_), end, nullptr, FILE_BEGIN)) ThrowLastError(FileOperation::kWrite, path_);
+}
+
+std::size_t StagedFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) {
+  DWORD got = 0;
+  OVERLAPPED at = At(offset);
+  const auto asked = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+  if (!ReadFile(Handle(handle_), into, asked, &got, &at) && GetLastError() != ERROR_HANDLE_EOF) {
+    ThrowLastError(FileOperation::kRead, path_);
+  }
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size_);
+  if (!SetFilePointerEx(Handle(handle_), end, nullptr, FILE_BEGIN)) ThrowLastError(FileOperation::kRead, path_);
+  return got;
+}
+
+void StagedFile::Truncate(std::uint64_t size) {
+  if (size > size_) ThrowSystemFault(FileOperation::kWrite, path_, ERROR_INVALID_PARAMETER);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(Handle(handle_), end, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(handle_))) {
+    ThrowLastError(FileOperation::kWrite, path_);
+  }
+  size_ = size;
 }
 
 // Windows keeps no mode or group to carry over: the new file takes the

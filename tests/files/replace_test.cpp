@@ -75,6 +75,28 @@ struct Pair {
   std::string companion;
 };
 
+// A writer that plans its bytes: a header reserved and written last, a
+// piece cut back, bytes read back; what is committed is what it made.
+TEST(PairReplacementTest, TheDeclarationCanBeRewrittenCutAndReadBack) {
+  const Scratch dir;
+  const Pair pair(dir);
+  PairReplacement replacement(pair.declaration, pair.companion);
+  replacement.WriteDeclaration("HEAD=??|one|");
+  const std::uint64_t before = replacement.DeclarationSize();
+  replacement.WriteDeclaration("refused piece");
+  replacement.TruncateDeclaration(before);
+  replacement.WriteDeclaration("two|");
+  replacement.WriteDeclarationAt(5, "02");
+  char back[8] = {};
+  EXPECT_EQ(replacement.ReadDeclarationAt(8, back, sizeof back), 8u);
+  EXPECT_EQ(std::string(back, 8), "one|two|");
+  EXPECT_EQ(replacement.DeclarationSize(), 16u);
+  EXPECT_THROW(replacement.WriteDeclarationAt(15, "xy"), FileError);
+  EXPECT_THROW(replacement.TruncateDeclaration(17), FileError);
+  replacement.Commit(CompanionOf("HEAD=02|one|two|"));
+  EXPECT_TRUE(pair.Holds("HEAD=02|one|two|"));
+}
+
 TEST(PairReplacementTest, BothArePutInPlaceOrNeither) {
   const Scratch dir;
   const Pair pair(dir);
