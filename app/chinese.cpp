@@ -74,6 +74,8 @@ QString ChineseOf(const FileFault& fault) {
       return QStringLiteral("无法替换文件 %1：%2").arg(path, problem);
     case FileOperation::kLock:
       return QStringLiteral("无法锁定文件 %1：%2").arg(path, problem);
+    case FileOperation::kSync:
+      return QStringLiteral("无法同步文件 %1 所在的文件夹：%2").arg(path, problem);
     case FileOperation::kUseName:
       return QStringLiteral("无法使用文件名 %1：%2").arg(path, problem);
   }

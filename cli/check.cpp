@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/console.h"
+#include "cli/console_services.h"
 #include "crc/companion.h"
 #include "crc/inspection.h"
 #include "files/read.h"
@@ -48,6 +49,7 @@ Report Examine(const std::string& file) {
   report.file = file;
   report.companionPath = CompanionPath(file);
   try {
+    const PairReading held = HoldPairForReading(file);
     // A file that shrinks while it is read throws at the end, so nothing
     // found counts before the inspection returns.
     report.found = InspectDeclaration([&file](const auto& consume) { ReadBlocks(file, consume); });
@@ -193,6 +195,14 @@ std::string JsonText(const Report& report) {
 }
 
 }  // namespace
+
+PairReading HoldPairForReading(const std::string& file) {
+  PairReading reading(file, CompanionPath(file));
+  if (reading.Recovered() != PairRecovery::kNothing) {
+    ConsoleMessages(stderr).ShowInformation(Message{RecoveryNotice(reading.Recovered()), file});
+  }
+  return reading;
+}
 
 int CheckDeclarations(const std::vector<std::string>& files, bool json) {
   bool allPassed = true;

@@ -4,7 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "files/replace.h"
+
 namespace tessarine {
+
+// Holds the pair of the saved declaration `file` still while it is read,
+// repairing first what an interrupted save of it left, which it says on
+// standard error. Throws FileError when the repair fails.
+PairReading HoldPairForReading(const std::string& file);
 
 // Checks each of `files` and prints one block per file on standard output,
 // as text or, with `json`, as one JSON array with the same members for every

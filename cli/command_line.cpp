@@ -123,6 +123,7 @@ int Crc(const std::vector<std::string>& files) {
 // Why the companion of `file` is not what the companion step would write for
 // it now, or empty when it is.
 std::string CompanionMismatch(const std::string& file) {
+  const PairReading held = HoldPairForReading(file);
   const CompanionComparison comparison = CompareCompanion(CompanionPath(file), ReadCompanionEntry(file));
   if (comparison.state == CompanionComparison::State::kMissing) return "companion missing: " + comparison.detail;
   return comparison.detail;

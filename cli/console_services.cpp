@@ -15,12 +15,28 @@ void ConsoleEditor::AddLine(std::string_view line) {
 
 namespace {
 
+// The notices of a save's commit and recovery, which the command line words
+// in English; every other in the program's own Chinese.
+std::string TextOf(const Message& message) {
+  switch (message.notice) {
+    case Notice::kSavedNotConfirmed:
+      return "saved, but the system could not confirm it is on disk";
+    case Notice::kInterruptedSaveFinished:
+      return "a save of this declaration and its companion was interrupted; it is finished now";
+    case Notice::kInterruptedSaveUndone:
+      return "a save of this declaration and its companion was interrupted; what it left is removed, "
+             "the pair is as it was";
+    default:
+      return NoticeText(message);
+  }
+}
+
 // "PATH: TEXT (REASON)", with "warning: " before the text of a warning.
 void WriteMessage(std::FILE* stream, const Message& message, bool warning) {
   std::string line = ShownName(message.path);
   if (!line.empty()) line += ": ";
   if (warning) line += "warning: ";
-  line += NoticeText(message);
+  line += TextOf(message);
   if (const std::string reason = English(message.reason); !reason.empty()) {
     line += " (";
     line += reason;

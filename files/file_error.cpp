@@ -52,6 +52,7 @@ std::string_view Action(FileOperation operation) {
     case FileOperation::kWrite: return "Stream write error on";
     case FileOperation::kReplace: return "Cannot replace file";
     case FileOperation::kLock: return "Cannot lock file";
+    case FileOperation::kSync: return "Cannot sync the folder of";
     case FileOperation::kUseName: return "Cannot use file name";
   }
   return "Cannot use file";

@@ -17,6 +17,7 @@ enum class FileOperation {
   kWrite,    // "Stream write error on"
   kReplace,  // putting a written file in place of the old one
   kLock,     // taking the lock of a declaration and its companion
+  kSync,     // making the renames in a saved file's folder durable
   kUseName,  // a name the system's code page cannot hold
 };
 

@@ -1,70 +1,36 @@
 #include "files/replace.h"
 
-#include <random>
-
-#include "files/faults.h"
 #include "files/staged_file.h"
-#include "files/system.h"
 
 namespace tessarine {
 
 namespace {
 
+using platform::LockMode;
+using platform::PairLock;
 using platform::StagedFile;
 
-// The declaration a pair replacement replaces, kept under a temporary name
-// until the new pair is in place, so that it can be put back if the
-// companion cannot be. It is kept by a second link where the file system has
-// them, so the declaration's name never goes missing; elsewhere (FAT) it is
-// moved aside.
-class KeptDeclaration {
- public:
-  KeptDeclaration(const std::string& target, const std::string& path)
-      : target_(target), kept_(platform::Sibling(target, platform::TemporaryName())) {
-    if (platform::LinkFile(target_, kept_) == 0) return;
-    const int code = platform::RenameFile(target_, kept_);
-    if (code == 0) return;
-    kept_.clear();
-    if (!platform::IsMissing(code)) {
-      ThrowSystemFault(FileOperation::kReplace, path, code);
-    }
-  }
-  // The kept name goes: after success, the old declaration with it.
-  ~KeptDeclaration() {
-    if (!kept_.empty()) platform::RemoveFile(kept_);
-  }
-  KeptDeclaration(const KeptDeclaration&) = delete;
-  KeptDeclaration& operator=(const KeptDeclaration&) = delete;
-
-  // Puts the old declaration back in its place, or removes the new one when
-  // there was none; best effort, on the way to reporting a failure.
-  void PutBack() {
-    if (kept_.empty()) {
-      platform::RemoveFile(target_);
-    } else {
-      platform::RenameFile(kept_, target_);
-    }
-  }
-
- private:
-  std::string target_;
-  std::string kept_;  // empty when there was no declaration
-};
-
-}  // namespace
-
-namespace platform {
-
-std::string TemporaryName() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string name = ".tessarine-";
-  for (int i = 0; i < 12; ++i) name += kLetters[pick(random)];
-  return name;
+PairNames NamesOf(const std::string& declarationPath, const std::string& companionPath) {
+  PairNames names;
+  names.declarationPath = declarationPath;
+  names.companionPath = companionPath;
+  names.declaration = platform::FollowLinks(declarationPath);
+  names.companion = platform::FollowLinks(companionPath);
+  names.declarationStage = platform::StageName(names.declaration);
+  names.companionStage = platform::StageName(names.companion);
+  return names;
 }
 
-}  // namespace platform
+// Repairs the pair under its exclusive lock when a staging file of it is
+// there; what was done.
+PairRecovery Recover(const PairNames& names) {
+  SaveSteps& steps = platform::SystemSteps();
+  if (!HasStagingFiles(steps, names)) return PairRecovery::kNothing;
+  const PairLock lock(names.declaration, names.declarationPath, LockMode::kExclusive);
+  return RecoverPair(steps, names);
+}
+
+}  // namespace
 
 struct FileReplacement::Impl {
   explicit Impl(const std::string& path) : file(path) {}
@@ -77,9 +43,14 @@ FileReplacement::~FileReplacement() = default;
 void FileReplacement::Write(std::string_view bytes) { impl_->file.Write(bytes); }
 
 void FileReplacement::Commit() {
-  impl_->file.Finish();
-  impl_->file.Place();
-  impl_->file.SyncFolder();
+  StagedFile& file = impl_->file;
+  file.Finish();
+  const platform::SwitchInProgress switching;
+  file.Name();
+  file.Place();
+  if (const int code = file.SyncFolder(); code != 0) {
+    throw FileError({.operation = FileOperation::kSync, .path = file.Path(), .systemCode = code});
+  }
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
@@ -90,7 +61,14 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 struct PairReplacement::Impl {
   Impl(const std::string& declarationPath, const std::string& companionPath)
-      : declaration(declarationPath), companion(companionPath) {}
+      : names(NamesOf(declarationPath, companionPath)),
+        recovered(Recover(names)),
+        declaration(declarationPath),
+        companion(companionPath) {}
+  PairNames names;
+  PairRecovery recovered;
+  // The declaration's staging file is made first and, being destroyed
+  // last, removed last, as recovery expects.
   StagedFile declaration;
   StagedFile companion;
 };
@@ -113,25 +91,55 @@ std::size_t PairReplacement::ReadDeclarationAt(std::uint64_t offset, char* into,
 
 void PairReplacement::TruncateDeclaration(std::uint64_t size) { impl_->declaration.Truncate(size); }
 
-void PairReplacement::Commit(std::string_view companion) {
+PairRecovery PairReplacement::Recovered() const { return impl_->recovered; }
+
+PairCommit PairReplacement::Commit(std::string_view companion) {
   StagedFile& declarationFile = impl_->declaration;
   StagedFile& companionFile = impl_->companion;
   companionFile.Write(companion);
   declarationFile.Finish();
   companionFile.Finish();
-  {
-    const platform::PairLock lock(declarationFile);
-    KeptDeclaration old(declarationFile.Target(), declarationFile.Path());
-    try {
-      declarationFile.Place();
-      companionFile.Place();
-    } catch (const FileError&) {
-      old.PutBack();
-      throw;
-    }
+  SaveSteps& steps = platform::SystemSteps();
+  const platform::SwitchInProgress switching;
+  const PairLock lock(impl_->names.declaration, impl_->names.declarationPath, LockMode::kExclusive);
+  // What a saver that ended since this one began left is cleared before
+  // this one's staging files take their names.
+  if (const PairRecovery recovered = RecoverPair(steps, impl_->names); recovered != PairRecovery::kNothing) {
+    impl_->recovered = recovered;
   }
-  declarationFile.SyncFolder();
-  companionFile.SyncFolder();
+  declarationFile.Name();
+  companionFile.Name();
+  SwitchOutcome outcome;
+  try {
+    SwitchPair(steps, impl_->names, outcome);
+  } catch (const FileError&) {
+    if (outcome.declarationPlaced) {
+      declarationFile.Release();
+      companionFile.Release();
+    }
+    throw;
+  }
+  declarationFile.Release();
+  companionFile.Release();
+  return PairCommit{outcome.unconfirmed};
 }
+
+struct PairReading::Impl {
+  std::optional<PairLock> lock;
+};
+
+PairReading::PairReading(const std::string& declarationPath, const std::string& companionPath)
+    : impl_(std::make_unique<Impl>()) {
+  const PairNames names = NamesOf(declarationPath, companionPath);
+  recovered_ = Recover(names);
+  try {
+    impl_->lock.emplace(names.declaration, declarationPath, LockMode::kShared);
+  } catch (const FileError&) {
+    // Read as it is: a check that cannot lock still tells what it finds.
+  }
+}
+
+PairReading::PairReading(PairReading&&) noexcept = default;
+PairReading::~PairReading() = default;
 
 }  // namespace tessarine

@@ -49,9 +49,57 @@ std::wstring LockName(const std::string& target) {
   return name;
 }
 
+// Whether a staging file is there that no saver holds open: its saver
+// shares it for reading and removing only, so that opening it for writing
+// fails while that saver lives.
+bool IsAbandoned(const std::string& stage) {
+  const HANDLE probe = CreateFileW(Widen(stage).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
+class WindowsSteps final : public SaveSteps {
+ public:
+  int Rename(const std::string& from, const std::string& to) override { return RenameFile(from, to); }
+  int Remove(const std::string& path) override { return RemoveFile(path); }
+  // Renames are written through to the disk as they are made.
+  int SyncFolder(const std::string&) override { return 0; }
+  int Replaceable(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_ACCESS_DENIED : 0;
+  }
+  bool Exists(const std::string& path) override { return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+  bool Abandoned(const std::string& stage) override { return IsAbandoned(stage); }
+};
+
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path) : path_(path), target_(path) {
+std::string FollowLinks(std::string path) { return path; }
+
+// The name is cut character by character: in a double-byte code page a
+// character's second byte must not be parted from its first.
+std::string StageName(const std::string& target) {
+  constexpr std::string_view kSuffix = ".tessarine-new";
+  constexpr std::size_t kLongestName = 255 - 1 - kSuffix.size();
+  const std::string folder = Sibling(target, "");
+  const std::string name = target.substr(folder.size());
+  std::size_t cut = 0;
+  while (cut < name.size()) {
+    const std::size_t length = IsDBCSLeadByte(static_cast<BYTE>(name[cut])) && cut + 1 < name.size() ? 2 : 1;
+    if (cut + length > kLongestName) break;
+    cut += length;
+  }
+  return folder + "." + name.substr(0, cut) + std::string(kSuffix);
+}
+
+SaveSteps& SystemSteps() {
+  static WindowsSteps steps;
+  return steps;
+}
+
+StagedFile::StagedFile(const std::string& path) : path_(path), target_(path), stage_(StageName(path)) {
   // Looking the name up finds a name too long for the system, as well as a
   // folder or a read-only file in its place, before anything is written.
   // Windows refuses to replace a read-only file; Wine would not, so the
@@ -63,16 +111,27 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(path) {
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     ThrowLastError(FileOperation::kCreate, path_);
   }
-  temporary_ = Sibling(target_, TemporaryName());
-  const HANDLE file = CreateFileW(Widen(temporary_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) ThrowLastError(FileOperation::kCreate, path_);
-  handle_ = reinterpret_cast<std::intptr_t>(file);
+  for (int attempt = 0;; ++attempt) {
+    const HANDLE file = CreateFileW(Widen(stage_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(file);
+      break;
+    }
+    const DWORD code = GetLastError();
+    // One an ended program left goes; one a running saver holds is its own.
+    if (code == ERROR_FILE_EXISTS && attempt == 0) {
+      if (IsAbandoned(stage_) && DeleteFileW(Widen(stage_).c_str())) continue;
+      ThrowSystemFault(FileOperation::kCreate, path_, ERROR_SHARING_VIOLATION);
+    }
+    ThrowSystemFault(FileOperation::kCreate, path_, static_cast<int>(code));
+  }
+  named_ = true;
 }
 
 StagedFile::~StagedFile() {
   if (handle_ != -1) CloseHandle(Handle(handle_));
-  if (!placed_) DeleteFileW(Widen(temporary_).c_str());
+  if (!released_) DeleteFileW(Widen(stage_).c_str());
 }
 
 void StagedFile::Write(std::string_view bytes) {
@@ -138,35 +197,42 @@ void StagedFile::Truncate(std::uint64_t size) {
 // Windows keeps no mode or group to carry over: the new file takes the
 // folder's inherited permissions, as any new file there does.
 void StagedFile::Finish() {
+  if (!FlushFileBuffers(Handle(handle_))) ThrowLastError(FileOperation::kWrite, path_);
+}
+
+// The file is named from the start; it is let go here, under the pair's
+// lock, so that the rename may move it and no recovery takes it meanwhile.
+void StagedFile::Name() {
   const HANDLE file = Handle(handle_);
-  if (!FlushFileBuffers(file)) ThrowLastError(FileOperation::kWrite, path_);
   handle_ = -1;
-  if (!CloseHandle(file)) ThrowLastError(FileOperation::kWrite, path_);
+  if (!CloseHandle(file)) ThrowLastError(FileOperation::kReplace, path_);
 }
 
 void StagedFile::Place() {
-  if (const int code = RenameFile(temporary_, target_); code != 0) {
+  if (const int code = RenameFile(stage_, target_); code != 0) {
     ThrowSystemFault(FileOperation::kReplace, path_, code);
   }
-  placed_ = true;
+  Release();
 }
 
-// Renames are written through to the disk as they are made.
-void StagedFile::SyncFolder() {}
+int StagedFile::SyncFolder() const { return 0; }
+
+void StagedFile::Release() { released_ = true; }
 
 // A named mutex: no file is left in the folder, no saver polls, and the
 // system releases the lock of a saver that ends while holding it. It holds
 // among the programs of one session, which is where a clerk's saves run.
-PairLock::PairLock(const StagedFile& declaration) {
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, LockName(declaration.Target()).c_str());
-  if (mutex == nullptr) ThrowLastError(FileOperation::kLock, declaration.Path());
+// Readers take it as savers do: a mutex has no shared mode.
+PairLock::PairLock(const std::string& declarationTarget, const std::string& path, LockMode) {
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, LockName(declarationTarget).c_str());
+  if (mutex == nullptr) ThrowLastError(FileOperation::kLock, path);
   // WAIT_ABANDONED: a saver ended while it held the lock, leaving its pair as
   // its renames did; the lock is this saver's now all the same.
   const DWORD waited = WaitForSingleObject(mutex, INFINITE);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     const DWORD code = GetLastError();
     CloseHandle(mutex);
-    ThrowSystemFault(FileOperation::kLock, declaration.Path(), static_cast<int>(code));
+    ThrowSystemFault(FileOperation::kLock, path, static_cast<int>(code));
   }
   handle_ = reinterpret_cast<std::intptr_t>(mutex);
 }
@@ -174,10 +240,6 @@ PairLock::PairLock(const StagedFile& declaration) {
 PairLock::~PairLock() {
   ReleaseMutex(Handle(handle_));
   CloseHandle(Handle(handle_));
-}
-
-int LinkFile(const std::string& existing, const std::string& link) {
-  return CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) ? 0 : static_cast<int>(GetLastError());
 }
 
 namespace {
@@ -197,9 +259,18 @@ bool HeldByAnother(const std::string& path) {
 
 }  // namespace
 
+// An existing file is replaced by ReplaceFileW, which keeps its attributes
+// and permissions and fails, changing nothing, while another program holds
+// it; a new one is moved into place.
 int RenameFile(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  const DWORD code = GetLastError();
+  const std::wstring wideFrom = Widen(from);
+  const std::wstring wideTo = Widen(to);
+  const bool replaced = GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES
+                            ? ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                            : MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (replaced) return 0;
+  DWORD code = GetLastError();
+  if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) code = ERROR_ACCESS_DENIED;
   // The system says only "access denied" for a file held open, as for a
   // read-only one: the file in use is told apart by asking again.
   if (code == ERROR_ACCESS_DENIED && (HeldByAnother(from) || HeldByAnother(to))) return ERROR_SHARING_VIOLATION;

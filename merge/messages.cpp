@@ -2,6 +2,10 @@
 
 namespace tessarine {
 
+Notice RecoveryNotice(PairRecovery recovery) {
+  return recovery == PairRecovery::kFinished ? Notice::kInterruptedSaveFinished : Notice::kInterruptedSaveUndone;
+}
+
 std::string NoticeText(const Message& message) {
   switch (message.notice) {
     case Notice::kOtherTaxpayer:
@@ -26,6 +30,12 @@ std::string NoticeText(const Message& message) {
       return "所选择的XML已经合并过！";
     case Notice::kSomeAlreadyMerged:
       return "所选择的XML中有 " + std::to_string(message.count) + " 条记录已经合并过，已跳过！";
+    case Notice::kSavedNotConfirmed:
+      return "已保存，但系统无法确认已写入磁盘！";
+    case Notice::kInterruptedSaveFinished:
+      return "上次被中断的保存已完成！";
+    case Notice::kInterruptedSaveUndone:
+      return "上次被中断的保存已撤销，原文件未变！";
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/pair_switch.h"
 #include "merge/reason.h"
 
 namespace tessarine {
@@ -21,6 +22,9 @@ enum class Notice {
   kCrcSaveFailed,          // "CRC文件保存失败！"
   kAlreadyMerged,          // "所选择的XML已经合并过！"
   kSomeAlreadyMerged,      // "所选择的XML中有 N 条记录已经合并过，已跳过！"
+  kSavedNotConfirmed,      // "已保存，但系统无法确认已写入磁盘！"
+  kInterruptedSaveFinished,  // "上次被中断的保存已完成！"
+  kInterruptedSaveUndone,    // "上次被中断的保存已撤销，原文件未变！"
 };
 
 struct Message {
@@ -29,6 +33,10 @@ struct Message {
   Reason reason = {};  // why, where there is more to say than the text
   std::uint64_t count = 0;  // the N of kSomeAlreadyMerged
 };
+
+// The notice that says what the recovery of a pair did: finished or undone
+// (not for kNothing).
+Notice RecoveryNotice(PairRecovery recovery);
 
 // The message's fixed text, UTF-8: the program's own Chinese, the same in
 // every front end.
