@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -40,17 +41,21 @@ struct Option {
   std::string Name() const { return shortName != '\0' ? std::string{'-', shortName} : "--" + std::string(longName); }
 };
 
-constexpr Option kOutput{'o', "output", "OUT", "where merge writes the merged declaration"};
+constexpr Option kOutput{'o', "output", "OUT",
+                         "where merge writes the merged declaration: a name\n"
+                         "ending in JK.XML, whose companion is CRC.XML in place\n"
+                         "of JK.XML"};
 constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
                                "merge refuses a file with any record merged before\n"
                                "(without it, such a file is merged with a warning,\n"
                                "and only a file whose records all were is refused)"};
+constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
 constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
 constexpr Option kHelp{'h', "help", "", "show this help"};
 constexpr Option kVersion{'v', "version", "", "show the version"};
 
 // Every option, in the order the help lists them.
-constexpr const Option* kOptions[] = {&kOutput, &kNoDuplicates, &kJson, &kHelp, &kVersion};
+constexpr const Option* kOptions[] = {&kOutput, &kNoDuplicates, &kNoClobber, &kJson, &kHelp, &kVersion};
 
 // What the command line gives a command: its options, each with the file it
 // names or empty, and its files, by the names the system takes.
@@ -144,12 +149,65 @@ int Verify(const std::vector<std::string>& files) {
   return status;
 }
 
+// The name the declaration in `file` gives itself, in the folder of
+// `output`: empty when it cannot be read or its keys make no usable name.
+std::string OwnName(const std::string& output, const std::string& file) {
+  CompanionEntry entry;
+  try {
+    entry = ReadCompanionEntry(file);
+  } catch (const FileError&) {
+    return {};
+  }
+  const PathRules& rules = PathRules::System();
+  const bool usable = !entry.taxpayer.empty() && !entry.schema.empty() && !entry.period.empty() &&
+                      std::none_of(entry.fileName.begin(), entry.fileName.end(), [&rules](char c) {
+                        return rules.IsSeparator(c) || static_cast<unsigned char>(c) < 0x20;
+                      });
+  std::size_t folder = 0;  // the length of the output's folder, separator included
+  for (std::size_t at = 0; at < output.size(); at += rules.CharacterLength(std::string_view(output).substr(at))) {
+    if (rules.IsSeparator(output[at])) folder = at + 1;
+  }
+  return usable ? ShownName(output.substr(0, folder) + entry.fileName) : "";
+}
+
+// A companion's name is its declaration's with "JK.XML" made "CRC.XML": for
+// any other output name the companion could be another declaration's, or
+// an input. What is wrong with the output, printed: an exit status, or
+// kSuccess.
+int RefuseOutput(const Invocation& given) {
+  const std::string& output = given.Value(kOutput);
+  const std::string companion = CompanionPath(output);
+  const std::size_t stem = output.size() < 6 ? 0 : output.size() - 6;
+  std::string ending = output.substr(stem);
+  std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  if (ending != "JK.XML" || companion != output.substr(0, stem) + "CRC.XML") {
+    const std::string own = OwnName(output, given.files.front());
+    Print(stderr, "tessarine: -o " + ShownName(output) + " does not end in JK.XML: its companion would be " +
+                      ShownName(companion) + ", which may be another file's\n" +
+                      (own.empty() ? "" : "tessarine: the declaration's own name is " + own + "\n") +
+                      "Try 'tessarine --help' for more information.\n");
+    return kUsageError;
+  }
+  if (!given.Has(kNoClobber)) return kSuccess;
+  for (const std::string& file : {output, companion}) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found) {
+      Print(stderr, "tessarine: " + ShownName(file) + " exists; nothing written (--no-clobber)\n");
+      return kFailure;
+    }
+  }
+  return kSuccess;
+}
+
 const Command kCommands[] = {
     {"merge", "merge -o OUT FILE...",
      "merge the declarations FILE... (the first is the\n"
      "reference) into OUT and write OUT's CRC companion",
-     {&kOutput, &kNoDuplicates}, &kOutput,
-     [](const Invocation& given) { return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates)); }},
+     {&kOutput, &kNoDuplicates, &kNoClobber}, &kOutput,
+     [](const Invocation& given) {
+       if (const int refused = RefuseOutput(given); refused != kSuccess) return refused;
+       return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates));
+     }},
     {"crc", "crc FILE...", "print the CRC-32 of each file", {}, nullptr,
      [](const Invocation& given) { return Crc(given.files); }},
     {"verify", "verify FILE...", "check each saved declaration against its CRC companion", {}, nullptr,

@@ -348,15 +348,14 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
       << check.out;
 }
 
-// Chinese names, with a companion name cut through a two-byte character
-// where the code page holds them, and refused, naming them, where it does not.
+// Chinese names where the code page holds them, and refused, naming them,
+// where it does not.
 TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   const std::string folder = ShownName(dir.Path(""));
-  const QString out = QString::fromStdString(folder + "申报表s.x");
+  const QString out = QString::fromStdString(folder + "申报表JK.XML");
   const QString first = QString::fromStdString(folder + "一月.xml");
   const QString second = QString::fromStdString(folder + "二月.xml");
-  // Where the cut falls inside 报, it moves back to the character's start.
-  const std::map<std::string, std::string> companions = {{"UTF-8", "申报CRC.XML"}, {"code page 936", "申CRC.XML"}};
+  const std::map<std::string, std::string> companions = {{"UTF-8", "申报表CRC.XML"}, {"code page 936", "申报表CRC.XML"}};
   const auto companion = companions.find(SystemCodePageName());
   if (companion == companions.end()) {
     const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
@@ -446,6 +445,78 @@ TEST_F(CommandLineTest, OptionsAreTakenInEveryUsualForm) {
   EXPECT_NE(crc.err.find("Cannot open file --json"), std::string::npos) << crc.err;
 }
 
+// An output name that does not end in JK.XML (any letter case) would give
+// a companion that may be another declaration's, or an input: a usage
+// error that names that companion and the declaration's own name, and
+// nothing is written.
+TEST_F(CommandLineTest, AnOutputNameThatDoesNotEndInJkXmlIsRefused) {
+  const std::string a = Write("a.xml", {});
+  const struct {
+    const char* out;
+    const char* companion;
+  } cases[] = {
+      {"2019-01.xml", "2019-CRC.XML"},
+      {"a.xml", "CRC.XML"},  // a forgotten -o: the first input
+      {"out_JK.XML.bak", "out_JK.XCRC.XML"},
+  };
+  for (const auto& c : cases) {
+    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path(c.out)), Q(a)});
+    EXPECT_EQ(merge.status, 2) << c.out;
+    EXPECT_EQ(merge.err, "tessarine: -o " + ShownName(dir.Path(c.out)) + " does not end in JK.XML: its companion would be " +
+                             ShownName(dir.Path(c.companion)) + ", which may be another file's\n" +
+                             "tessarine: the declaration's own name is " +
+                             ShownName(dir.Path("HGJKS201901_123456789012345_JK.XML")) + "\n" +
+                             "Try 'tessarine --help' for more information.\n")
+        << c.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << c.out;
+    EXPECT_EQ(testing::ReadBytes(a), testing::MakeDeclaration({})) << c.out;
+  }
+  const Outcome lowerCase = Tessarine({"merge", "-o", Q(dir.Path("out_jk.xml")), Q(a)});
+  EXPECT_EQ(lowerCase.status, 0) << lowerCase.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_CRC.XML", "out_jk.xml"}));
+}
+
+// A save stopped for good between its two renames (a crash, kill -9)
+// leaves the new declaration beside the old companion and the new companion
+// staged: verify finishes the save, says so, and finds the pair in agreement;
+// a save stopped before its switch is undone the same way by check.
+TEST_F(CommandLineTest, VerifyAndCheckRepairAStoppedSaveAndSaySo) {
+  const std::string a = Write("a.xml", {});
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(a)}).status, 0);
+  const std::string newCompanion = testing::ReadBytes(dir.Path("out_CRC.XML"));
+  dir.Write("out_CRC.XML", "the old companion");
+  dir.Write(".out_CRC.XML.tessarine-new", newCompanion);
+  const Outcome verify = Tessarine({"verify", Q(out)});
+  EXPECT_EQ(verify.status, 0) << verify.err;
+  EXPECT_EQ(verify.err, ShownName(out) +
+                            ": a save of this declaration and its companion was interrupted; it is finished now\n");
+  EXPECT_EQ(testing::ReadBytes(dir.Path("out_CRC.XML")), newCompanion);
+
+  dir.Write(".out_JK.XML.tessarine-new", "a declaration half written");
+  const Outcome check = Tessarine({"check", Q(out)});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.err, ShownName(out) +
+                           ": a save of this declaration and its companion was interrupted; what it left is removed, "
+                           "the pair is as it was\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_CRC.XML", "out_JK.XML"}));
+}
+
+// --no-clobber: an output whose declaration or companion exists is refused.
+TEST_F(CommandLineTest, NoClobberRefusesAnExistingOutput) {
+  const std::string a = Write("a.xml", {});
+  for (const char* existing : {"out_JK.XML", "out_CRC.XML"}) {
+    dir.Write(existing, "someone's");
+    const Outcome merge = Tessarine({"merge", "--no-clobber", "-o", Q(dir.Path("out_JK.XML")), Q(a)});
+    EXPECT_EQ(merge.status, 1) << existing;
+    EXPECT_EQ(merge.err, "tessarine: " + ShownName(dir.Path(existing)) + " exists; nothing written (--no-clobber)\n")
+        << existing;
+    EXPECT_EQ(testing::ReadBytes(dir.Path(existing)), "someone's") << existing;
+    std::remove(dir.Path(existing).c_str());
+  }
+  EXPECT_EQ(Tessarine({"merge", "--no-clobber", "-o", Q(dir.Path("out_JK.XML")), Q(a)}).status, 0);
+}
+
 TEST_F(CommandLineTest, HelpAndVersion) {
   const Outcome help = Tessarine({"merge", "--help"});
   EXPECT_EQ(help.status, 0);
@@ -455,7 +526,9 @@ TEST_F(CommandLineTest, HelpAndVersion) {
                             "\n  crc FILE...           print the CRC-32 of each file\n",
                             "\n  verify FILE...        check each saved declaration against its CRC companion\n",
                             "\n  check FILE...         check saved declarations before handing them in: the\n",
-                            "\n  -o, --output OUT      where merge writes the merged declaration\n",
+                            "\n  -o, --output OUT      where merge writes the merged declaration: a name\n"
+                            "                        ending in JK.XML, whose companion is CRC.XML in place\n",
+                            "\n  --no-clobber          merge refuses an OUT that exists, or whose\n",
                             "\n  --json                check reports as JSON\n"}) {
     EXPECT_NE(help.out.find(entry), std::string::npos) << entry << "\nnot in\n" << help.out;
   }
