@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -246,11 +248,23 @@ bool TForm1::SaveDialog1CanClose(const QStringList& files) {
   ReportingErrors([&] {
     savePath_ = LocalPath(files.constFirst());
     saveDone_ = false;
+    if (!MayWriteCompanionOf(savePath_)) return;
     // The companion step writes the declaration and its companion together.
     changCRC->click();
     saved = saveDone_;
   });
   return saved;
+}
+
+bool TForm1::MayWriteCompanionOf(const std::string& path) const {
+  const std::string companion = CompanionPath(path);
+  const auto shown = [](const std::string& name) { return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(name))); };
+  if (!GivesItsOwnCompanion(path) && !AskToSaveUnderName(shown(path), shown(companion))) return false;
+  // The dialog asks before the declaration is replaced; the companion of a
+  // new one is asked about here.
+  std::error_code error;
+  const bool companionOnly = !std::filesystem::exists(path, error) && std::filesystem::exists(companion, error);
+  return !companionOnly || AskToReplaceCompanion(shown(companion));
 }
 
 void TForm1::changCRCClick() {

@@ -49,6 +49,9 @@ class TForm1 : public QWidget {
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
+  // The questions before a save whose companion may not be its own, or
+  // replaces a file while the declaration is new: whether to go on.
+  bool MayWriteCompanionOf(const std::string& path) const;
   // Whether the editor's text is worth choosing a name for: what is no
   // declaration (the usage notes, the companion shown after a save) is
   // refused at once, before the save dialog, and a declaration that the

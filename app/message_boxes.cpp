@@ -1,6 +1,7 @@
 #include "app/message_boxes.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +55,19 @@ void BoxMessages::ShowInformation(const Message& message) {
 bool AskToSaveAnyway(const QStringList& findings) {
   const QString text = QStringLiteral("编辑器中的申报文件没有通过检查：\n\n") + findings.join(u'\n') +
                        QStringLiteral("\n\n仍要保存吗？");
+  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AskToSaveUnderName(const QString& declaration, const QString& companion) {
+  const QString text = QStringLiteral("文件名不以JK.XML结尾，CRC文件可能会替换其他文件：\n\n申报文件：%1\nCRC文件：%2\n\n仍要保存吗？")
+                           .arg(declaration, companion);
+  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AskToReplaceCompanion(const QString& companion) {
+  const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(companion);
   return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
                  QMessageBox::No) == QMessageBox::Yes;
 }

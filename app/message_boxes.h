@@ -21,6 +21,16 @@ class BoxMessages final : public MessageSink {
 // whether the answer is Yes.
 bool AskToSaveAnyway(const QStringList& findings);
 
+// The question before a declaration is saved under a name that does not end
+// in "JK.XML", whose companion's name may be another file's: it names both
+// files, with No the default. Returns whether the answer is Yes.
+bool AskToSaveUnderName(const QString& declaration, const QString& companion);
+
+// The question before a new declaration's companion replaces a file of its
+// name, in the words the save dialog asks about the declaration with; No is
+// the default. Returns whether the answer is Yes.
+bool AskToReplaceCompanion(const QString& companion);
+
 // `text` as the error report shows it: with a full stop added when its last
 // character sorts after '.', unless that is Chinese punctuation that ends a
 // sentence.

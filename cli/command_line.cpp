@@ -177,10 +177,7 @@ std::string OwnName(const std::string& output, const std::string& file) {
 int RefuseOutput(const Invocation& given) {
   const std::string& output = given.Value(kOutput);
   const std::string companion = CompanionPath(output);
-  const std::size_t stem = output.size() < 6 ? 0 : output.size() - 6;
-  std::string ending = output.substr(stem);
-  std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-  if (ending != "JK.XML" || companion != output.substr(0, stem) + "CRC.XML") {
+  if (!GivesItsOwnCompanion(output)) {
     const std::string own = OwnName(output, given.files.front());
     Print(stderr, "tessarine: -o " + ShownName(output) + " does not end in JK.XML: its companion would be " +
                       ShownName(companion) + ", which may be another file's\n" +

@@ -46,6 +46,14 @@ std::string CompanionPath(std::string_view savedPath, const PathRules& rules) {
   return path;
 }
 
+bool GivesItsOwnCompanion(std::string_view savedPath, const PathRules& rules) {
+  if (savedPath.size() < 6) return false;
+  const std::string_view stem = savedPath.substr(0, savedPath.size() - 6);
+  std::string ending(savedPath.substr(stem.size()));
+  for (char& c : ending) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return ending == "JK.XML" && CompanionPath(savedPath, rules) == std::string(stem) + "CRC.XML";
+}
+
 namespace {
 
 // A key as the FILE NAME takes it: cut by the key rules, and no longer than

@@ -19,6 +19,11 @@ namespace tessarine {
 // to the character's first byte.
 std::string CompanionPath(std::string_view savedPath, const PathRules& rules = PathRules::System());
 
+// Whether `savedPath` ends in "JK.XML" (any letter case) that CompanionPath
+// replaces whole: the one kind of name whose companion is its own, and no
+// other declaration's or file's.
+bool GivesItsOwnCompanion(std::string_view savedPath, const PathRules& rules = PathRules::System());
+
 // The declaration's file name, from its untrimmed keys: schema name, period,
 // "_", taxpayer number, "_JK.XML". A key is taken to kLongestKey + 1 bytes at
 // most: longer, it is no key (the text is no declaration), and a companion

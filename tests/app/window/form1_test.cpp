@@ -161,6 +161,10 @@ class Form1Test : public QObject {
   void saveSuggestsTheNameTheCompanionRecords();
   void saveAsksBeforeReplacingAFile_data();
   void saveAsksBeforeReplacingAFile();
+  void saveUnderANameNotEndingInJkXmlAsksFirst_data();
+  void saveUnderANameNotEndingInJkXmlAsksFirst();
+  void saveAsksBeforeReplacingACompanionAlone_data();
+  void saveAsksBeforeReplacingACompanionAlone();
   void openDialogStartsInTheFolderUsedLastAfterARestart();
   void windowIsActiveAfterAMessageBox();
 
@@ -912,7 +916,9 @@ void Form1Test::saveSuffixFollowsTheFilter() {
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   const std::string declaration = MemoBytes();
 
-  QVERIFY(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path("merged_jan"))}, DeclarationNameFilters()[filter]}).empty());
+  // None of these names ends in JK.XML: the companion's name is asked about.
+  QCOMPARE(Kinds(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path("merged_jan"))}, DeclarationNameFilters()[filter]})),
+           QStringList{"Confirm warning"});
   QCOMPARE(ReadBytes(dir_->Path(saved.toStdString())), declaration);
   QCOMPARE(Local(form_->Job().CurrentPath()), Local(dir_->Path(saved.toStdString())));
 }
@@ -942,8 +948,10 @@ void Form1Test::saveSuggestsTheNameTheCompanionRecords() {
 
   const QString expected = Local(dir_->Path(suggested.toStdString()));
   QCOMPARE(Suggested("SaveFile", "SaveDialog1").value(0), expected);
-  const QStringList replaceAsked = QFileInfo::exists(expected) ? QStringList{"保存文件 warning"} : QStringList{};
-  QCOMPARE(Kinds(Save(expected)), replaceAsked);
+  // The file opened first is asked about twice: its replacement and its
+  // name, which does not end in JK.XML.
+  const QStringList asked = QFileInfo::exists(expected) ? QStringList{"保存文件 warning", "Confirm warning"} : QStringList{};
+  QCOMPARE(Kinds(Save(expected)), asked);
   QCOMPARE(Countrecord(ReadBytes(expected.toStdString())), 3u);
   // Then the file saved last, the first one's name or not.
   DeclarationFields more = first;
@@ -987,6 +995,76 @@ void Form1Test::saveAsksBeforeReplacingAFile() {
     QCOMPARE(form_->Job().CurrentPath(), opened);
     QCOMPARE(dir_->Names(), names);
     QCOMPARE(MemoBytes(), declaration);
+  }
+}
+
+void Form1Test::saveUnderANameNotEndingInJkXmlAsksFirst_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("companion");
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("2019-01.XML, No") << "2019-01.XML" << "2019-CRC.XML" << false;
+  QTest::newRow("一月合并.XML, Yes") << QString::fromUtf8("一月合并.XML") << QString::fromUtf8("一月合CRC.XML") << true;
+}
+
+// A name whose companion may be another file's is asked about, naming both
+// files, before anything is written; No is the default.
+void Form1Test::saveUnderANameNotEndingInJkXmlAsksFirst() {
+  QFETCH(QString, name);
+  QFETCH(QString, companion);
+  QFETCH(bool, yes);
+  if (SystemCodePageName() != "UTF-8" && SystemCodePageName() != "code page 936" && !name.startsWith(u'2')) {
+    QSKIP("the code page holds no Chinese");
+  }
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const std::string declaration = MemoBytes();
+  const std::vector<std::string> names = dir_->Names();
+  const QString folder = Local(dir_->Path(""));
+
+  const std::vector<SeenBox> seen =
+      Answer("SaveFile", "SaveDialog1", {{folder + name}, {}, yes ? QMessageBox::Yes : QMessageBox::No});
+  QCOMPARE(Kinds(seen), QStringList{"Confirm warning"});
+  QCOMPARE(seen[0].text, QString::fromUtf8("文件名不以JK.XML结尾，CRC文件可能会替换其他文件：\n\n申报文件：") +
+                             Shown(folder + name) + QString::fromUtf8("\nCRC文件：") + Shown(folder + companion) +
+                             QString::fromUtf8("\n\n仍要保存吗？"));
+  QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+  if (yes) {
+    QCOMPARE(ReadBytes(LocalPath(folder + name)), declaration);
+    QVERIFY(!ReadBytes(LocalPath(folder + companion)).empty());
+  } else {
+    QCOMPARE(dir_->Names(), names);
+    QCOMPARE(MemoBytes(), declaration);
+    QCOMPARE(form_->Job().CurrentPath(), opened);
+  }
+}
+
+void Form1Test::saveAsksBeforeReplacingACompanionAlone_data() {
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("Yes") << true;
+  QTest::newRow("No") << false;
+}
+
+// A new declaration whose companion's name is taken: the question names the
+// companion, as the dialog's names a declaration it would replace.
+void Form1Test::saveAsksBeforeReplacingACompanionAlone() {
+  QFETCH(bool, yes);
+  const std::string opened = Write("a.xml", {});
+  QVERIFY(Open({Local(opened)}).empty());
+  const std::string declaration = MemoBytes();
+  const std::string companion = dir_->Write("new_CRC.XML", "someone's companion");
+  const std::string saved = dir_->Path("new_JK.XML");
+
+  const std::vector<SeenBox> seen =
+      Answer("SaveFile", "SaveDialog1", {{Local(saved)}, {}, yes ? QMessageBox::Yes : QMessageBox::No});
+  QCOMPARE(Kinds(seen), QStringList{"Confirm warning"});
+  QCOMPARE(seen[0].text, QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(Shown(Local(companion))));
+  QCOMPARE(seen[0].defaultButton, QMessageBox::No);
+  if (yes) {
+    QCOMPARE(ReadBytes(saved), declaration);
+    QVERIFY(ReadBytes(companion) != "someone's companion");
+  } else {
+    QCOMPARE(ReadBytes(companion), std::string("someone's companion"));
+    QVERIFY(!QFileInfo::exists(Local(saved)));
   }
 }
 
