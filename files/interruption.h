@@ -9,6 +9,9 @@
 
 namespace tessarine::platform {
 
+// Sets the handlers up, once: before a save writes a byte.
+void WatchInterruptions();
+
 // Puts `stage` in the table: its slot, or -1 when the table is full.
 int TrackStage(const std::string& stage);
 // Takes slot `slot` (-1: none) out of the table.

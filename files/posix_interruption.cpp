@@ -69,7 +69,9 @@ void OnInterruption(int signal) {
   EndBy(signal);
 }
 
-void InstallOnce() {
+}  // namespace
+
+void WatchInterruptions() {
   static std::once_flag installed;
   std::call_once(installed, [] {
     for (const int signal : kInterruptions) {
@@ -93,10 +95,8 @@ void InstallOnce() {
   });
 }
 
-}  // namespace
-
 int TrackStage(const std::string& stage) {
-  InstallOnce();
+  WatchInterruptions();
   if (stage.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int expected = 0;
@@ -114,7 +114,7 @@ void ForgetStage(int slot) {
 }
 
 SwitchInProgress::SwitchInProgress() {
-  InstallOnce();
+  WatchInterruptions();
   switching.fetch_add(1);
 }
 

@@ -143,6 +143,7 @@ StagedFile::StagedFile(const std::string& path)
   } else if (errno != ENOENT) {
     ThrowSystemFault(FileOperation::kCreate, path_, errno);
   }
+  WatchInterruptions();
   // Unnamed until the switch where the file system has such files, so that
   // nothing an interruption or a crash cuts short is left to find.
   handle_ = open(Sibling(target_, ".").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

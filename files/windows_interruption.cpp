@@ -5,6 +5,7 @@
 // in; what it leaves, the next save or check of the pair removes.
 namespace tessarine::platform {
 
+void WatchInterruptions() {}
 int TrackStage(const std::string&) { return -1; }
 void ForgetStage(int) {}
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "files/faults.h"
+#include "files/interruption.h"
 #include "files/staged_file.h"
 #include "files/windows_names.h"
 
@@ -111,6 +112,7 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(path), st
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     ThrowLastError(FileOperation::kCreate, path_);
   }
+  WatchInterruptions();
   for (int attempt = 0;; ++attempt) {
     const HANDLE file = CreateFileW(Widen(stage_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -502,6 +502,25 @@ TEST_F(CommandLineTest, VerifyAndCheckRepairAStoppedSaveAndSaySo) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_CRC.XML", "out_JK.XML"}));
 }
 
+#ifndef _WIN32
+// A file-size limit (ulimit -f) fails the write, which is reported as any
+// failed write is, instead of ending the program by SIGXFSZ.
+TEST_F(CommandLineTest, AFileSizeLimitFailsTheWriteWithItsReason) {
+  testing::DeclarationFields large;  // well over the limit's 512 bytes
+  large.records.clear();
+  for (int record = 0; record < 200; ++record) large.records.push_back(std::to_string(1000000 + record));
+  const std::string a = Write("a.xml", large);
+  const std::string out = dir.Path("out_JK.XML");
+  dir.Write("out_JK.XML", "old");
+  const Outcome merge = testing::Run("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSARINE_PROGRAM, "merge",
+                                                 "-o", Q(out), Q(a)});
+  EXPECT_EQ(merge.status, 1);
+  EXPECT_EQ(merge.err, "tessarine: Stream write error on " + ShownName(out) + ": " + ErrnoReason(EFBIG) + "\n");
+  EXPECT_EQ(testing::ReadBytes(out), "old");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_JK.XML"}));
+}
+#endif
+
 // --no-clobber: an output whose declaration or companion exists is refused.
 TEST_F(CommandLineTest, NoClobberRefusesAnExistingOutput) {
   const std::string a = Write("a.xml", {});

@@ -3,7 +3,6 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,8 +151,8 @@ std::string EndOfChild(const std::function<void()>& work) {
   if (child == 0) {
     try {
       work();
-    } catch (const FileError& e) {
-      _exit(e.Fault().systemCode == EFBIG ? 3 : 4);
+    } catch (const FileError&) {
+      _exit(3);
     }
     _exit(0);
   }
@@ -192,22 +191,6 @@ TEST(PosixReplaceTest, AnInterruptionRemovesTheNamedStagingFiles) {
   });
   EXPECT_EQ(end, "signal " + std::to_string(SIGTERM));
   EXPECT_EQ(dir.Names(), Names{});
-}
-
-// A file-size limit fails the write as a full disk does, with the usual
-// report, instead of ending the program.
-TEST(PosixReplaceTest, AFileSizeLimitFailsTheWrite) {
-  const Scratch dir;
-  Put(dir.Path("o_JK.XML"), "old");
-  const std::string end = EndOfChild([&] {
-    const struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    PairReplacement pair(dir.Path("o_JK.XML"), dir.Path("o_CRC.XML"));
-    pair.WriteDeclaration(std::string(8192, 'n'));
-  });
-  EXPECT_EQ(end, "exit 3") << "the write fails with EFBIG";
-  EXPECT_EQ(Contents(dir.Path("o_JK.XML")), "old");
-  EXPECT_EQ(dir.Names(), Names{"o_JK.XML"});
 }
 
 // What a save stopped for good (a crash, kill -9) left, as files in the
