@@ -85,6 +85,27 @@ TEST(WindowsFaultsTest, AFileInUseByAnotherProgramIsNeitherReadNorReplaced) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a_JK.XML"});
 }
 
+// A declaration another program holds: the pair's save is refused, and
+// nothing of it, no staging file and no link to the old file, is left.
+TEST(WindowsFaultsTest, APairWhoseDeclarationIsInUseIsRefusedLeavingNothing) {
+  const Scratch dir;
+  const std::string path = dir.Path("a_JK.XML");
+  Put(path, "old");
+  {
+    const HeldFile held(path);
+    ASSERT_TRUE(held.Held());
+    const FileFault refused = FaultOf([&] {
+      PairReplacement pair(path, dir.Path("a_CRC.XML"));
+      pair.WriteDeclaration("new");
+      pair.Commit("companion");
+    });
+    EXPECT_EQ(refused.problem, FileProblem::kInUse) << English(refused);
+    EXPECT_EQ(refused.path, path);
+  }
+  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a_JK.XML"});
+}
+
 TEST(WindowsFaultsTest, AReadOnlyFileIsNotReplaced) {
   const Scratch dir;
   const std::string path = dir.Path("a_JK.XML");
