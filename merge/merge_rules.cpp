@@ -37,6 +37,10 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
   periodKey_ = TrimBlanks(text.summary.keys[2]);
   encoding_ = DeclaredEncoding(text.summary.start);
   head_ = ReferenceHead(text.summary);
+  if (text.summary.length > 0 && expectedInput_ > text.summary.length) {
+    const long double perByte = static_cast<long double>(text.records.size()) / text.summary.length;
+    records_.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + text.records.size());
+  }
   records_.InsertAll(text.records);
   return std::nullopt;
 }
@@ -44,7 +48,7 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
 std::optional<MarkerFault> MergeRules::ResumeFrom(const ScannedText& text) {
   if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
   head_ = ReferenceHead(text.summary);
-  records_ = RecordIndex();
+  records_.Clear();
   records_.InsertAll(text.records);
   return std::nullopt;
 }
@@ -112,7 +116,7 @@ void MergeRules::Plan(Verdict& verdict, const DeclarationSummary& kept, std::str
   verdict.splice = std::move(*splice);
 }
 
-void MergeRules::Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records) {
+void MergeRules::Accept(const Verdict& verdict, const std::vector<RecordId>& records) {
   head_ = verdict.splice.next;
   records_.InsertAll(records);
 }

@@ -99,7 +99,7 @@ void BM_DeclarationSummary(benchmark::State& state) {
 void BM_RecordScanner(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] {
     std::uint64_t sum = 0;
-    RecordScanner scanner([&sum](const FoundRecord& record) { sum += record.hash; });
+    RecordScanner scanner([&sum](const FoundRecord& record) { sum += record.hash.low; });
     scanner.Feed(Declaration());
     scanner.Finish();
     return sum;
@@ -179,7 +179,7 @@ const std::vector<std::string>& MergedFiles() {
 void BM_DuplicateSearch8x64MiB(benchmark::State& state) {
   Throughput(state, MergedBytes(), [] {
     RecordIndex index;
-    std::vector<std::uint64_t> records;
+    std::vector<RecordId> records;
     std::size_t known = 0;
     for (const std::string& text : MergedTexts()) {
       records.clear();
