@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 
@@ -219,6 +220,22 @@ TEST(RecordIndex, SizedOnceForTheRecordsExpected) {
   EXPECT_GE(index.TableBytes(), reserved * 19 / 10);
   EXPECT_LE(index.TableBytes(), reserved * 21 / 10);
   EXPECT_EQ(index.Size(), 101000u);
+}
+
+// Small tables take small pages, large ones an aligned stretch for huge
+// pages: either way the bytes asked for, zeroed, and theirs alone.
+TEST(TableMemory, GivesZeroedBytesOfTheSizeAskedFor) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{3} << 20}) {
+    TableMemory memory(bytes);
+    ASSERT_NE(memory.Data(), nullptr) << bytes;
+    EXPECT_EQ(memory.Size(), bytes);
+    const auto* data = static_cast<const unsigned char*>(memory.Data());
+    EXPECT_EQ(std::count(data, data + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
+    static_cast<unsigned char*>(memory.Data())[bytes - 1] = 1;
+    TableMemory moved = std::move(memory);
+    EXPECT_EQ(memory.Data(), nullptr);
+    EXPECT_EQ(static_cast<const unsigned char*>(moved.Data())[bytes - 1], 1) << bytes;
+  }
 }
 
 TEST(RecordIndex, EmptyHoldsNothing) {
