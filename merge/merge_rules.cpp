@@ -1,7 +1,9 @@
 #include "merge/merge_rules.h"
 
+#include <algorithm>
 #include <array>
 
+#include "merge/byte_buffer.h"
 #include "merge/messages.h"
 #include "merge/text.h"
 
@@ -9,6 +11,13 @@ namespace tessarine {
 
 void ScannedText::Add(const FoundRecord& record) {
   if (records.empty()) firstRecordAt = record.offset;
+  // The lists of a large file take megabytes: they grow in memory asked of
+  // huge pages, whose first touch costs one fault where small pages cost 512.
+  if (records.size() == records.capacity()) {
+    const std::size_t count = std::max<std::size_t>(records.capacity() * 2, 1024);
+    ReserveItems(records, count);
+    ReserveItems(recordEnds, count);
+  }
   records.push_back(record.hash);
   recordEnds.push_back(record.end);
 }

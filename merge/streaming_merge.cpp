@@ -89,7 +89,8 @@ Fingerprint StreamText(const std::string& path, bool editorLoad, const std::vect
   Fingerprint fingerprint;
   TextReader reader(editorLoad);
   Skipping kept(skipped, text);
-  std::string piece;
+  // Each thread's text blocks in one buffer, touched once for the merge.
+  thread_local std::string piece;
   const auto consume = [&](std::string_view bytes) {
     if (stop != nullptr && *stop) throw Stopped{};
     fingerprint.size += bytes.size();
