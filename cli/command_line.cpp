@@ -16,7 +16,6 @@
 #include "cli/check.h"
 #include "cli/console.h"
 #include "cli/console_services.h"
-#include "cli/merge_memory.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "crc/save.h"
@@ -411,7 +410,6 @@ int RunCommandLine(int argc, char** argv) {
     Print(stderr, "tessarine: " + problem + "\nTry 'tessarine --help' for more information.\n");
     return kUsageError;
   }
-  if (request.immediate == nullptr && request.command->name == "merge") RestartForMerge(argv);
   const int status = Run(request);
   // What was printed must have reached its reader, or the command failed. A
   // reader that is gone ends the program by the system's broken-pipe signal

@@ -59,7 +59,7 @@ void CheckKeys(std::string_view text) {
 // The summary of the text fed in pieces of `piece` bytes: its first markers,
 // keys, count and records as the reference finds them in the whole text.
 void CheckSummary(std::string_view text, std::size_t piece) {
-  std::vector<std::uint64_t> hashes;
+  std::vector<RecordId> hashes;
   DeclarationScanner scanner([&hashes](const FoundRecord& record) { hashes.push_back(record.hash); });
   for (std::size_t at = 0; at < text.size(); at += piece) scanner.Feed(text.substr(at, piece));
   const DeclarationSummary summary = scanner.Finish();
@@ -80,7 +80,9 @@ void CheckSummary(std::string_view text, std::size_t piece) {
   const std::vector<std::string> records = reference::NormalisedRecords(text);
   ExpectSame("records found", static_cast<std::int64_t>(hashes.size()), static_cast<std::int64_t>(records.size()));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    ExpectSame("record hash", static_cast<std::int64_t>(hashes[i]), static_cast<std::int64_t>(RecordHash(records[i])));
+    const RecordId expected = RecordHash(records[i]);
+    ExpectSame("record hash, low half", static_cast<std::int64_t>(hashes[i].low), static_cast<std::int64_t>(expected.low));
+    ExpectSame("record hash, high half", static_cast<std::int64_t>(hashes[i].high), static_cast<std::int64_t>(expected.high));
   }
 }
 

@@ -12,20 +12,18 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Asks for huge pages over the unused, page-aligned part of a fresh buffer.
-// Only a hint: where the system refuses, the buffer works all the same.
-void AdviseHugePages([[maybe_unused]] std::string& fresh) {
+}  // namespace
+
+void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
 #ifdef __linux__
-  const auto begin = reinterpret_cast<std::uintptr_t>(fresh.data());
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t alignedBegin = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = begin + fresh.capacity();
+  const std::uintptr_t end = begin + bytes;
   if (end > alignedBegin + kHugePage) {
     madvise(reinterpret_cast<void*>(alignedBegin), end - alignedBegin, MADV_HUGEPAGE);
   }
 #endif
 }
-
-}  // namespace
 
 void ReserveBytes(std::string& text, std::size_t bytes) {
   if (bytes <= text.capacity()) return;
@@ -37,7 +35,7 @@ void ReserveBytes(std::string& text, std::size_t bytes) {
   // moves into a new buffer rather than through reserve().
   std::string grown;
   grown.reserve(bytes);
-  AdviseHugePages(grown);
+  AdviseHugePages(grown.data(), grown.capacity());
   grown.append(text);
   text.swap(grown);
 }

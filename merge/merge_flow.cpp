@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/read.h"
+#include "merge/input_bytes.h"
 #include "merge/readers.h"
 
 namespace tessarine {
@@ -10,6 +11,7 @@ namespace tessarine {
 MergeFlow::MergeFlow(MergeText& text, MessageSink& messages) : text_(text), messages_(messages) {}
 
 int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
+  if (!rules_.HasReference()) rules_.ExpectInput(InputBytes(paths));
   int refused = 0;
   for (const std::string& path : paths) {
     if (!Open(path)) ++refused;

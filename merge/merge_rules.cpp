@@ -1,7 +1,9 @@
 #include "merge/merge_rules.h"
 
+#include <algorithm>
 #include <array>
 
+#include "merge/byte_buffer.h"
 #include "merge/messages.h"
 #include "merge/text.h"
 
@@ -9,6 +11,13 @@ namespace tessarine {
 
 void ScannedText::Add(const FoundRecord& record) {
   if (records.empty()) firstRecordAt = record.offset;
+  // The lists of a large file take megabytes: they grow in memory asked of
+  // huge pages, whose first touch costs one fault where small pages cost 512.
+  if (records.size() == records.capacity()) {
+    const std::size_t count = std::max<std::size_t>(records.capacity() * 2, 1024);
+    ReserveItems(records, count);
+    ReserveItems(recordEnds, count);
+  }
   records.push_back(record.hash);
   recordEnds.push_back(record.end);
 }
@@ -37,6 +46,10 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
   periodKey_ = TrimBlanks(text.summary.keys[2]);
   encoding_ = DeclaredEncoding(text.summary.start);
   head_ = ReferenceHead(text.summary);
+  if (text.summary.length > 0 && expectedInput_ > text.summary.length) {
+    const long double perByte = static_cast<long double>(text.records.size()) / text.summary.length;
+    records_.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + text.records.size());
+  }
   records_.InsertAll(text.records);
   return std::nullopt;
 }
@@ -44,7 +57,7 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
 std::optional<MarkerFault> MergeRules::ResumeFrom(const ScannedText& text) {
   if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
   head_ = ReferenceHead(text.summary);
-  records_ = RecordIndex();
+  records_.Clear();
   records_.InsertAll(text.records);
   return std::nullopt;
 }
@@ -112,7 +125,7 @@ void MergeRules::Plan(Verdict& verdict, const DeclarationSummary& kept, std::str
   verdict.splice = std::move(*splice);
 }
 
-void MergeRules::Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records) {
+void MergeRules::Accept(const Verdict& verdict, const std::vector<RecordId>& records) {
   head_ = verdict.splice.next;
   records_.InsertAll(records);
 }

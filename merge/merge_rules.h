@@ -20,7 +20,7 @@ namespace tessarine {
 // A text as the merge rules see it: its summary and its records.
 struct ScannedText {
   DeclarationSummary summary;
-  std::vector<std::uint64_t> records;  // its records' hashes, in order
+  std::vector<RecordId> records;  // its records' hashes, in order
   // Where its records' bytes lie. Each record ends where the next begins,
   // so one offset a record tells both.
   std::uint64_t firstRecordAt = 0;
@@ -62,6 +62,10 @@ class MergeRules {
   // Whether a file some of whose records were taken before is refused too,
   // rather than taken with a message.
   void RefusePartlyMergedFiles(bool refuse) { refusePartlyMerged_ = refuse; }
+  // The bytes of all the files the merge is to open, the reference among
+  // them: with the reference's bytes a record, they size the duplicate
+  // search once for the whole merge.
+  void ExpectInput(std::uint64_t bytes) { expectedInput_ = bytes; }
 
   // A candidate for the reference, its text as the editor load gives it.
   // Returns what keeps it from being a declaration, or nothing when it
@@ -84,7 +88,7 @@ class MergeRules {
   // instead when the splice would lose the record count.
   void Plan(Verdict& verdict, const DeclarationSummary& kept, std::string_view headEnd) const;
   // Takes the later file that Plan planned, whose kept text has `records`.
-  void Accept(const Verdict& verdict, const std::vector<std::uint64_t>& records);
+  void Accept(const Verdict& verdict, const std::vector<RecordId>& records);
 
  private:
   bool hasReference_ = false;
@@ -95,6 +99,7 @@ class MergeRules {
   HeadSummary head_;
   RecordIndex records_;  // of every file taken
   bool refusePartlyMerged_ = false;
+  std::uint64_t expectedInput_ = 0;
 };
 
 }  // namespace tessarine

@@ -27,7 +27,13 @@ bool MayBegin(std::string_view available, std::string_view marker) {
 
 }  // namespace
 
-std::uint64_t RecordHash(std::string_view normalised) { return XXH3_64bits(normalised.data(), normalised.size()); }
+namespace {
+
+RecordId FromXxh(const XXH128_hash_t& hash) { return {hash.low64, hash.high64}; }
+
+}  // namespace
+
+RecordId RecordHash(std::string_view normalised) { return FromXxh(XXH3_128bits(normalised.data(), normalised.size())); }
 
 // The hash of a record's normalised form, fed the runs of the record between
 // its line-break bytes: the hash of the record up to its last non-blank byte
@@ -37,7 +43,7 @@ std::uint64_t RecordHash(std::string_view normalised) { return XXH3_64bits(norma
 class RecordScanner::NormalisedHash {
  public:
   void Start() {
-    XXH3_64bits_reset(&hash_);
+    XXH3_128bits_reset(&hash_);
     blanks_.clear();
     beforeBlanks_.reset();
   }
@@ -60,10 +66,10 @@ class RecordScanner::NormalisedHash {
     }
   }
 
-  std::uint64_t Digest() const { return XXH3_64bits_digest(beforeBlanks_ ? &*beforeBlanks_ : &hash_); }
+  RecordId Digest() const { return FromXxh(XXH3_128bits_digest(beforeBlanks_ ? &*beforeBlanks_ : &hash_)); }
 
  private:
-  void Update(std::string_view bytes) { XXH3_64bits_update(&hash_, bytes.data(), bytes.size()); }
+  void Update(std::string_view bytes) { XXH3_128bits_update(&hash_, bytes.data(), bytes.size()); }
 
   XXH3_state_t hash_;
   std::string blanks_;
@@ -175,7 +181,7 @@ void RecordScanner::AddRun(std::string_view run) { hash_->AddRun(run); }
 
 void RecordScanner::StartRecord(std::uint64_t offset) {
   inRecord_ = true;
-  open_ = {0, offset, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
+  open_ = {{}, offset, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
   hash_->Start();
 }
 
@@ -186,88 +192,96 @@ void RecordScanner::EndRecord(std::uint64_t end) {
   found_(open_);
 }
 
-// Each table is grown once it is this full, by this much.
-constexpr std::size_t kFullPerCent = 80;
-constexpr std::size_t kGrowthPerCent = 125;
-constexpr std::size_t kFirstHomes = 16;
+namespace {
+
+// The table is grown, to twice its home slots, once it is this full.
+constexpr std::size_t kFullPerCent = 85;
+constexpr std::size_t kFirstHomes = 64;
 
 // Slots past the last home slot, for the hashes that runs of full slots push
 // beyond it; the last is always free and ends every search.
-std::size_t OverflowSlots(std::size_t homes) { return 8 + homes / 32; }
+std::size_t OverflowSlots(std::size_t homes) { return 16 + homes / 64; }
 
-std::size_t RecordIndex::HomeSlot(const Table& table, std::uint64_t hash) {
-  // The hash is well mixed: its 32 bits below the table's byte, scaled to
-  // the table's home slots, are where it belongs. A larger hash never
-  // belongs before a smaller one.
-  return static_cast<std::size_t>(((hash >> 24) & 0xFFFFFFFFu) * table.homes >> 32);
+bool IsFree(const RecordId& slot) { return slot.low == 0 && slot.high == 0; }
+
+bool Before(const RecordId& a, const RecordId& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+
+}  // namespace
+
+void RecordIndex::Reserve(std::size_t records) {
+  const std::size_t homes = records * 100 / kFullPerCent + 1;
+  if (homes > homes_) Rebuild(std::max(homes, kFirstHomes));
 }
 
-std::size_t RecordIndex::SlotOf(const Table& table, std::uint64_t hash) {
-  std::size_t slot = HomeSlot(table, hash);
-  while (table.hashes[slot] != 0 && table.hashes[slot] < hash) ++slot;
+std::size_t RecordIndex::HomeSlot(const RecordId& hash) const {
+  // The hash is well mixed: its top 64 bits, scaled to the home slots.
+  return static_cast<std::size_t>((static_cast<unsigned __int128>(hash.high) * homes_) >> 64);
+}
+
+std::size_t RecordIndex::SlotOf(const RecordId& hash) const {
+  std::size_t slot = HomeSlot(hash);
+  while (!IsFree(slots_[slot]) && Before(slots_[slot], hash)) ++slot;
   return slot;
 }
 
-bool RecordIndex::Contains(std::uint64_t hash) const {
-  if (hash == 0) return holdsZero_;
-  const Table& table = TableOf(hash);
-  return table.size > 0 && table.hashes[SlotOf(table, hash)] == hash;
+bool RecordIndex::Contains(const RecordId& hash) const {
+  if (IsFree(hash)) return holdsZero_;
+  return homes_ > 0 && slots_[SlotOf(hash)] == hash;
 }
 
-bool RecordIndex::Insert(std::uint64_t hash) {
-  if (hash == 0) {
+bool RecordIndex::Insert(const RecordId& hash) {
+  if (IsFree(hash)) {
     if (holdsZero_) return false;
     holdsZero_ = true;
     ++size_;
     return true;
   }
-  Table& table = TableOf(hash);
-  if ((table.size + 1) * 100 > table.hashes.size() * kFullPerCent) Grow(table);
-  std::size_t slot = SlotOf(table, hash);
-  if (table.hashes[slot] == hash) return false;
+  if ((size_ + 1) * 100 > homes_ * kFullPerCent) Rebuild(std::max(kFirstHomes, homes_ * 2));
+  std::size_t slot = SlotOf(hash);
+  if (slots_[slot] == hash) return false;
   // It takes the slot, and the hashes from there up to the next free slot
   // move one slot on; when they reach the last, the table grows.
-  for (std::uint64_t moving = hash; moving != 0; ++slot) std::swap(moving, table.hashes[slot]);
-  if (table.hashes.back() != 0) Grow(table);
-  ++table.size;
+  for (RecordId moving = hash; !IsFree(moving); ++slot) std::swap(moving, slots_[slot]);
   ++size_;
+  if (!IsFree(slots_[slotCount_ - 1])) Rebuild(homes_ * 2);
   return true;
 }
 
-void RecordIndex::Grow(Table& table, std::size_t atLeastHomes) {
-  const std::vector<std::uint64_t> old = std::move(table.hashes);
+void RecordIndex::Clear() {
+  std::fill(slots_, slots_ + slotCount_, RecordId{});
+  holdsZero_ = false;
+  size_ = 0;
+}
+
+void RecordIndex::Rebuild(std::size_t homes) {
+  const TableMemory old = std::move(memory_);
+  const RecordId* oldSlots = slots_;
+  const std::size_t oldCount = slotCount_;
   // In order, each as near its new home as those before it allow; a run
   // that reaches the last slot needs more room.
-  for (std::size_t homes = std::max({kFirstHomes, table.homes * kGrowthPerCent / 100, atLeastHomes});;
-       homes = homes * kGrowthPerCent / 100) {
-    table.homes = homes;
-    table.hashes.assign(homes + OverflowSlots(homes), 0);
+  for (;; homes *= 2) {
+    homes_ = homes;
+    slotCount_ = homes + OverflowSlots(homes);
+    memory_ = TableMemory(slotCount_ * sizeof(RecordId));
+    slots_ = static_cast<RecordId*>(memory_.Data());
     std::size_t next = 0;
-    for (const std::uint64_t hash : old) {
-      if (hash == 0) continue;
-      next = std::max(next, HomeSlot(table, hash));
-      if (next + 1 == table.hashes.size()) break;
-      table.hashes[next++] = hash;
+    for (std::size_t i = 0; i < oldCount && next + 1 < slotCount_; ++i) {
+      if (IsFree(oldSlots[i])) continue;
+      next = std::max(next, HomeSlot(oldSlots[i]));
+      if (next + 1 < slotCount_) slots_[next++] = oldSlots[i];
     }
-    if (next + 1 < table.hashes.size()) return;
+    if (next + 1 < slotCount_) return;
   }
 }
 
-std::size_t RecordIndex::TableBytes() const {
-  std::size_t bytes = 0;
-  for (const Table& table : tables_) bytes += table.hashes.capacity() * sizeof(std::uint64_t);
-  return bytes;
-}
-
-const std::uint64_t* RecordIndex::HomeAddress(std::uint64_t hash) const {
-  const Table& table = TableOf(hash);
-  return table.homes > 0 ? &table.hashes[HomeSlot(table, hash)] : nullptr;
+const RecordId* RecordIndex::HomeAddress(const RecordId& hash) const {
+  return homes_ > 0 ? &slots_[HomeSlot(hash)] : nullptr;
 }
 
 // Far enough ahead to cover a trip to memory, near enough to stay in cache.
 constexpr std::size_t kPrefetchDistance = 16;
 
-std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes) const {
+std::size_t RecordIndex::CountContained(const std::vector<RecordId>& hashes) const {
   std::size_t contained = 0;
   for (std::size_t i = 0; i < hashes.size(); ++i) {
     if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
@@ -276,14 +290,10 @@ std::size_t RecordIndex::CountContained(const std::vector<std::uint64_t>& hashes
   return contained;
 }
 
-void RecordIndex::InsertAll(const std::vector<std::uint64_t>& hashes) {
-  // Each table grows once, to hold what comes, rather than step by step.
-  std::array<std::size_t, kTables> coming{};
-  for (const std::uint64_t hash : hashes) ++coming[hash >> 56];
-  for (std::size_t i = 0; i < kTables; ++i) {
-    Table& table = tables_[i];
-    const std::size_t size = table.size + coming[i];
-    if (size * 100 > table.hashes.size() * kFullPerCent) Grow(table, size * 100 / kFullPerCent);
+void RecordIndex::InsertAll(const std::vector<RecordId>& hashes) {
+  // The table grows once, to hold what comes, rather than step by step.
+  if (const std::size_t homes = (size_ + hashes.size()) * 100 / kFullPerCent + 1; homes > homes_) {
+    Rebuild(std::max({kFirstHomes, homes_ * 2, homes}));
   }
   for (std::size_t i = 0; i < hashes.size(); ++i) {
     if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));

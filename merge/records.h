@@ -9,12 +9,10 @@
 // merge keeps its line breaks while the merged ones are joined, and this
 // makes their records comparable.
 //
-// A record is known by the 64-bit hash of that normalised form (XXH3-64 of
-// xxHash, seed 0: among xxHash's hashes the fastest on records of a few
-// hundred bytes, fed in pieces as here), and two records count as the same
-// when their hashes agree. Among n different records the odds that any two
-// share a hash are about n^2 / 2^65: under one in a million for five million
-// records.
+// A record is known by the 128-bit hash of that normalised form (XXH3-128
+// of xxHash, seed 0), and two records count as the same when their hashes
+// agree. Among n different records the odds that any two share a hash are
+// about n^2 / 2^129: for a billion records, one in 10^20.
 #pragma once
 
 #include <array>
@@ -27,14 +25,22 @@
 
 #include "merge/byte_rules.h"
 #include "merge/piece_carry.h"
+#include "merge/table_memory.h"
 
 namespace tessarine {
 
+// What tells records apart: the hash of a record's normalised form.
+struct RecordId {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool operator==(const RecordId&) const = default;
+};
+
 // The hash of a record whose normalised form is `normalised`.
-std::uint64_t RecordHash(std::string_view normalised);
+RecordId RecordHash(std::string_view normalised);
 
 struct FoundRecord {
-  std::uint64_t hash;
+  RecordId hash;
   std::uint64_t offset;  // of its "<Record " in the text, 0-based
   std::uint64_t end;     // where its bytes end: the next "<Record ", the "</Records>" or the end of the text
   std::uint64_t line;    // 1-based: the LF bytes before it, plus one
@@ -92,51 +98,51 @@ class RecordScanner {
   std::unique_ptr<NormalisedHash> hash_;  // of the open record
 };
 
-// A set of record hashes, eight bytes a slot and no allocation per record.
-// The hashes are spread by their top byte over flat tables, each a sorted
-// array with free slots in it: a hash lies at its home slot, which the next
-// bits of the hash give, or after it behind smaller ones, so a search reads
-// a few neighbouring slots and stops at the first larger hash. Each table is
-// grown by a quarter on its own once it is four fifths full: the whole takes
-// 10 to 13 bytes a record, and growing holds no more than one small table
-// twice and moves hashes in order.
+// A set of record hashes, sixteen bytes a slot and no allocation per
+// record, in one table of its own mapping (TableMemory). A hash lies at its
+// home slot, which its top bits give, or after it behind smaller hashes: the
+// table is in order, so a search reads a few neighbouring slots and stops at
+// the first larger hash, found or not, even with the table 85% full. Sized
+// once for the records a merge expects, the table doubles only when more
+// come.
 class RecordIndex {
  public:
-  bool Contains(std::uint64_t hash) const;
+  RecordIndex() = default;
+  RecordIndex(RecordIndex&&) noexcept = default;
+  RecordIndex& operator=(RecordIndex&&) noexcept = default;
+
+  // Room for `records` in all without growing.
+  void Reserve(std::size_t records);
+  bool Contains(const RecordId& hash) const;
   // Adds `hash`; false when it was there already.
-  bool Insert(std::uint64_t hash);
+  bool Insert(const RecordId& hash);
   // How many of `hashes` the set holds, and adding them all: the same as
   // Contains and Insert one by one, but each slot is asked of memory a few
   // hashes ahead, so that a large set costs little more than a small one.
-  std::size_t CountContained(const std::vector<std::uint64_t>& hashes) const;
-  void InsertAll(const std::vector<std::uint64_t>& hashes);
+  std::size_t CountContained(const std::vector<RecordId>& hashes) const;
+  void InsertAll(const std::vector<RecordId>& hashes);
+  // Forgets every hash, keeping the table.
+  void Clear();
   std::size_t Size() const { return size_; }
-  // The bytes its tables take.
-  std::size_t TableBytes() const;
+  // The bytes its table takes.
+  std::size_t TableBytes() const { return memory_.Size(); }
 
  private:
-  struct Table {
-    std::vector<std::uint64_t> hashes;  // by slot; 0 marks a free one
-    std::size_t homes = 0;              // the slots a hash can belong to
-    std::size_t size = 0;
-  };
-  static constexpr std::size_t kTables = 256;
+  // Where `hash` belongs: a larger hash never belongs before a smaller one.
+  std::size_t HomeSlot(const RecordId& hash) const;
+  // Where `hash` is, or where it would go: the first slot from its home on
+  // that is free or holds a larger hash.
+  std::size_t SlotOf(const RecordId& hash) const;
+  // Makes a table of `homes` home slots and moves the hashes there, in
+  // order; more when a run of them would reach the last slot.
+  void Rebuild(std::size_t homes);
+  const RecordId* HomeAddress(const RecordId& hash) const;
 
-  Table& TableOf(std::uint64_t hash) { return tables_[hash >> 56]; }
-  const Table& TableOf(std::uint64_t hash) const { return tables_[hash >> 56]; }
-  // Where `hash` belongs in `table`, which has slots.
-  static std::size_t HomeSlot(const Table& table, std::uint64_t hash);
-  // Where `hash` is in `table`, or where it would go: the first slot from
-  // its home on that is free or holds a larger hash.
-  static std::size_t SlotOf(const Table& table, std::uint64_t hash);
-  // Grows `table` by a quarter, or to `atLeastHomes` home slots if more.
-  static void Grow(Table& table, std::size_t atLeastHomes = 0);
-  // The slot where the search for `hash` starts, to be asked of memory
-  // ahead of it; null when its table has none.
-  const std::uint64_t* HomeAddress(std::uint64_t hash) const;
-
-  std::array<Table, kTables> tables_;
-  bool holdsZero_ = false;  // so the hash 0 is kept apart
+  TableMemory memory_;
+  RecordId* slots_ = nullptr;  // {0, 0} marks a free one; the last is always free
+  std::size_t homes_ = 0;      // the slots a hash can belong to
+  std::size_t slotCount_ = 0;  // the homes and the slots past them that runs reach
+  bool holdsZero_ = false;     // so the hash {0, 0} is kept apart
   std::size_t size_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "files/read.h"
 #include "files/replace.h"
 #include "merge/readers.h"
+#include "merge/stage.h"
 #include "merge/write_behind.h"
 
 namespace tessarine {
@@ -74,18 +74,25 @@ class Skipping {
   std::uint64_t offset_ = 0;
 };
 
+// What a reading told to stop throws.
+struct Stopped {};
+
 // Reads the file piece by piece and hands its text, as the editor load or
 // the joined read gives it and without the bytes in `skipped`, to `text`,
-// refusing a file of more than `limit` bytes before reading it. What the
-// file's bytes were is known once the call returns: a file that changes
-// meanwhile is caught by comparing that.
+// refusing a file of more than `limit` bytes before reading it, and
+// throwing Stopped once `stop` is set. What the file's bytes were is known
+// once the call returns: a file that changes meanwhile is caught by
+// comparing that.
 Fingerprint StreamText(const std::string& path, bool editorLoad, const std::vector<ByteRange>& skipped,
-                       const std::function<void(std::string_view)>& text, std::uint64_t limit = kNoSizeLimit) {
+                       const std::function<void(std::string_view)>& text, std::uint64_t limit = kNoSizeLimit,
+                       const Stage::StopFlag* stop = nullptr) {
   Fingerprint fingerprint;
   TextReader reader(editorLoad);
   Skipping kept(skipped, text);
-  std::string piece;
+  // Each thread's text blocks in one buffer, touched once for the merge.
+  thread_local std::string piece;
   const auto consume = [&](std::string_view bytes) {
+    if (stop != nullptr && *stop) throw Stopped{};
     fingerprint.size += bytes.size();
     fingerprint.crc = Crc32(fingerprint.crc, bytes);
     piece.clear();
@@ -121,12 +128,12 @@ using Pieces = std::vector<Piece>;
 // bytes of that text beside the splice points, which the merge of the next
 // files may need.
 Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, std::vector<ByteRange> skipped,
-               ScannedText& scanned) {
+               ScannedText& scanned, const Stage::StopFlag* stop = nullptr) {
   Input input;
   scanned.Clear();
   DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.Add(record); });
   input.fingerprint =
-      StreamText(path, editorLoad, skipped, [&scanner](std::string_view text) { scanner.Feed(text); }, limit);
+      StreamText(path, editorLoad, skipped, [&scanner](std::string_view text) { scanner.Feed(text); }, limit, stop);
   scanned.summary = scanner.Finish();
   input.path = path;
   input.editorLoad = editorLoad;
@@ -143,14 +150,15 @@ Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, st
   return input;
 }
 
-// Scans the files of a merge one ahead of it, on a thread of its own: while
+// Scans the files of a merge one ahead of it, on the stage's thread: while
 // the merge scans a file or decides on it, the next file is scanned already.
 // The scan ahead reads a file as every file after the reference is read
 // (joined, without a size limit); a file read otherwise is scanned when the
-// merge asks for it.
+// merge asks for it, and the scan ahead of it stopped.
 class ReadAhead {
  public:
-  explicit ReadAhead(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  ReadAhead(Stage& stage, std::vector<std::string> paths) : stage_(stage), paths_(std::move(paths)) {}
+  ~ReadAhead() { stage_.Cancel(); }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -158,21 +166,16 @@ class ReadAhead {
   // leaving anything out.
   Input Scan(const std::string& path, bool editorLoad, std::uint64_t limit, ScannedText& scanned) {
     const std::size_t index = next_++;
-    const bool usable = ahead_.valid() && aheadIndex_ == index && paths_[index] == path && !editorLoad &&
-                        limit == kNoSizeLimit;
+    const bool usable =
+        launched_ && aheadIndex_ == index && paths_[index] == path && !editorLoad && limit == kNoSizeLimit;
     if (!usable) {
-      if (ahead_.valid()) ahead_.wait();
+      if (launched_) stage_.Cancel();
       Launch(index + 1);
       return ScanFile(path, editorLoad, limit, {}, scanned);
     }
-    std::exception_ptr failure;
-    try {
-      ahead_.get();
-      // The scan's storage goes on to serve the next scan ahead.
-      std::swap(scanned, aheadScanned_);
-    } catch (const FileError&) {
-      failure = std::current_exception();
-    }
+    const std::exception_ptr failure = stage_.Await();
+    // The scan's storage goes on to serve the next scan ahead.
+    if (!failure) std::swap(scanned, aheadScanned_);
     Input input = std::move(aheadInput_);
     Launch(index + 1);
     if (failure) std::rethrow_exception(failure);
@@ -181,19 +184,21 @@ class ReadAhead {
 
  private:
   void Launch(std::size_t index) {
-    if (index >= paths_.size()) return;
+    launched_ = index < paths_.size();
+    if (!launched_) return;
     aheadIndex_ = index;
-    ahead_ = std::async(std::launch::async, [this, index] {
-      aheadInput_ = ScanFile(paths_[index], false, kNoSizeLimit, {}, aheadScanned_);
+    stage_.Start([this, index](const Stage::StopFlag& stop) {
+      aheadInput_ = ScanFile(paths_[index], false, kNoSizeLimit, {}, aheadScanned_, &stop);
     });
   }
 
+  Stage& stage_;
   const std::vector<std::string> paths_;
   std::size_t next_ = 0;  // the index of the file the merge reads next
+  bool launched_ = false;  // a scan ahead was started and not yet taken
   std::size_t aheadIndex_ = 0;
   ScannedText aheadScanned_;
   Input aheadInput_;
-  std::future<void> ahead_;  // waits for the scan ahead when destroyed, before what it fills is
 };
 
 void Append(Pieces& pieces, Piece piece) {
@@ -260,7 +265,7 @@ void ExpectUnchanged(const Input& input, const Fingerprint& now) {
 class StreamingMerge::FileText final : public MergeText {
  public:
   // The files the merge is to read, in order.
-  void Expect(std::vector<std::string> paths) { readAhead_ = std::make_unique<ReadAhead>(std::move(paths)); }
+  void Expect(std::vector<std::string> paths) { readAhead_ = std::make_unique<ReadAhead>(stage_, std::move(paths)); }
 
   void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) override {
     read_ = readAhead_->Scan(path, reader == Reader::kEditorLoad, limit, scanned);
@@ -303,9 +308,13 @@ class StreamingMerge::FileText final : public MergeText {
     pieces_ = std::move(merged);
   }
 
-  void Write(const std::function<void(std::string_view)>& write) const;
+  // Hands the merged text to `write` on the stage's thread, while the
+  // files are read again on this one.
+  void Write(const std::function<void(std::string_view)>& write);
 
  private:
+  // Before what its tasks fill, so that it outlives them.
+  Stage stage_;
   std::vector<Input> inputs_;  // the files taken
   Pieces pieces_;              // of which the merged text is made
   Input read_;                 // the file read last
@@ -313,7 +322,10 @@ class StreamingMerge::FileText final : public MergeText {
   std::unique_ptr<ReadAhead> readAhead_;
 };
 
-void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>& write) const {
+void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>& text) {
+  readAhead_.reset();
+  WriteBehind behind(stage_, text);
+  const auto write = [&behind](std::string_view bytes) { behind.Write(bytes); };
   // The pieces come in the order of the files and, within one file, of
   // their offsets, so each file is read once.
   std::size_t next = 0;
@@ -339,6 +351,7 @@ void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>
     ExpectUnchanged(input, now);
   }
   for (; next < pieces_.size(); ++next) write(pieces_[next].literal);
+  behind.Finish();
 }
 
 StreamingMerge::StreamingMerge(MessageSink& messages)
@@ -351,10 +364,6 @@ int StreamingMerge::OpenAll(const std::vector<std::string>& files) {
   return flow_.OpenAll(files);
 }
 
-void StreamingMerge::Write(const std::function<void(std::string_view)>& write) {
-  WriteBehind behind(write);
-  text_->Write([&behind](std::string_view bytes) { behind.Write(bytes); });
-  behind.Finish();
-}
+void StreamingMerge::Write(const std::function<void(std::string_view)>& write) { text_->Write(write); }
 
 }  // namespace tessarine

@@ -1,25 +1,24 @@
-// Writing on a thread of its own while the caller makes the next bytes: on
-// a machine of two cores, a merge then reads and joins its files while the
+// Writing on a second thread while the caller makes the next bytes: on a
+// machine of two cores, a merge then reads and joins its files while the
 // system copies the merged text out.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
+
+#include "merge/stage.h"
 
 namespace tessarine {
 
 class WriteBehind {
  public:
-  // Each block of bytes given to Write goes to `write` on the writing thread,
-  // in order.
-  explicit WriteBehind(std::function<void(std::string_view)> write);
-  // Stops the writing thread; bytes not yet written are dropped.
+  // Each block of bytes given to Write goes to `write` on `stage`'s thread,
+  // in order; the stage is not to be given other tasks meanwhile.
+  WriteBehind(Stage& stage, std::function<void(std::string_view)> write);
+  // Waits for the block in hand; bytes not yet handed are dropped.
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -35,25 +34,19 @@ class WriteBehind {
     std::size_t used = 0;
   };
 
-  // Hands the block being filled to the writing thread, once it is done
-  // with the other, and fills the other.
+  // Hands the block being filled to the stage, once it is done with the
+  // other, and fills the other.
   void HandOver();
-  // Waits until the writing thread has nothing in hand; rethrows its error.
-  void AwaitWriter(std::unique_lock<std::mutex>& lock);
-  void Run();
+  // Waits until the stage has nothing in hand; rethrows what `write` threw.
+  void AwaitWriter();
 
+  Stage& stage_;
   std::function<void(std::string_view)> write_;
   // Two blocks, filled and written in turn and kept throughout, so that
   // their pages are touched once.
   Block blocks_[2];
   int filling_ = 0;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Block* handed_ = nullptr;  // the block the writing thread is to write, until it has
-  bool stopping_ = false;
   std::exception_ptr failure_;  // what `write` threw; nothing is written after it
-  std::thread writer_;
 };
 
 }  // namespace tessarine

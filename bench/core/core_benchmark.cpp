@@ -99,14 +99,15 @@ void BM_DeclarationSummary(benchmark::State& state) {
 void BM_RecordScanner(benchmark::State& state) {
   Throughput(state, Declaration().size(), [] {
     std::uint64_t sum = 0;
-    RecordScanner scanner([&sum](const FoundRecord& record) { sum += record.hash; });
+    RecordScanner scanner([&sum](const FoundRecord& record) { sum += record.hash.low; });
     scanner.Feed(Declaration());
     scanner.Finish();
     return sum;
   });
 }
 
-// The two 64-bit hashes of xxHash on record-sized inputs, in one go and fed
+// The hashes of xxHash on record-sized inputs (XXH3-128, which tells the
+// merge's records apart, beside the two 64-bit ones), in one go and fed
 // as the record scanner feeds a record: a fresh state, the record's runs
 // between line breaks (here one, after the blanks kept aside, which are
 // none), the digest.
@@ -128,6 +129,16 @@ struct Xxh3 {
     XXH3_64bits_update(&state, "", 0);
     XXH3_64bits_update(&state, bytes.data(), bytes.size());
     return XXH3_64bits_digest(&state);
+  }
+};
+struct Xxh128 {
+  static std::uint64_t OneShot(std::string_view bytes) { return XXH3_128bits(bytes.data(), bytes.size()).low64; }
+  static std::uint64_t Streamed(std::string_view bytes) {
+    XXH3_state_t state;
+    XXH3_128bits_reset(&state);
+    XXH3_128bits_update(&state, "", 0);
+    XXH3_128bits_update(&state, bytes.data(), bytes.size());
+    return XXH3_128bits_digest(&state).low64;
   }
 };
 
@@ -179,7 +190,7 @@ const std::vector<std::string>& MergedFiles() {
 void BM_DuplicateSearch8x64MiB(benchmark::State& state) {
   Throughput(state, MergedBytes(), [] {
     RecordIndex index;
-    std::vector<std::uint64_t> records;
+    std::vector<RecordId> records;
     std::size_t known = 0;
     for (const std::string& text : MergedTexts()) {
       records.clear();
@@ -224,6 +235,7 @@ BENCHMARK(BM_RecordHash<Xxh64, false>)->Name("BM_Xxh64OneShot")->Arg(200)->Arg(4
 BENCHMARK(BM_RecordHash<Xxh3, false>)->Name("BM_Xxh3OneShot")->Arg(200)->Arg(400)->Arg(600);
 BENCHMARK(BM_RecordHash<Xxh64, true>)->Name("BM_Xxh64Streamed")->Arg(200)->Arg(400)->Arg(600);
 BENCHMARK(BM_RecordHash<Xxh3, true>)->Name("BM_Xxh3Streamed")->Arg(200)->Arg(400)->Arg(600);
+BENCHMARK(BM_RecordHash<Xxh128, true>)->Name("BM_Xxh128Streamed")->Arg(200)->Arg(400)->Arg(600);
 BENCHMARK(BM_DuplicateSearch8x64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamingMerge8x64MiB)->Unit(benchmark::kMillisecond);
 

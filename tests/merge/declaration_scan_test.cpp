@@ -101,7 +101,7 @@ TEST(DeclarationScanner, SummarisesTheTextFedInAnyPieces) {
 }
 
 TEST(DeclarationScanner, TellsTheRecordsFound) {
-  std::vector<std::uint64_t> hashes;
+  std::vector<RecordId> hashes;
   const DeclarationSummary summary =
       Summarize(MakeDeclaration({.records = {"1", "2", "3"}}), [&hashes](const FoundRecord& record) { hashes.push_back(record.hash); });
   EXPECT_EQ(hashes.size(), 3u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 
@@ -10,24 +11,29 @@ namespace {
 
 using namespace std::string_literals;
 
-// XXH3-64 (seed 0) of the first bytes of xxHash's own test buffer, with
-// the values its sanity check publishes (xsum_sanity_check.c): a byte is the
+// XXH3-128 (seed 0) of the first bytes of xxHash's own test buffer, with
+// the values its sanity check publishes (XSUM_XXH128_testdata): a byte is the
 // top byte of a 64-bit generator that starts at 2654435761 and is multiplied
 // by 11400714785074694797 after each byte.
-TEST(RecordHash, IsXxh3Of64BitsKnownAnswers) {
+TEST(RecordHash, IsXxh3Of128BitsKnownAnswers) {
   std::string buffer;
-  for (std::uint64_t generator = 2654435761u; buffer.size() < 2048; generator *= 11400714785074694797u) {
+  for (std::uint64_t generator = 2654435761u; buffer.size() < 4160; generator *= 11400714785074694797u) {
     buffer += static_cast<char>(generator >> 56);
   }
   const struct {
     std::size_t length;
-    std::uint64_t expected;
+    RecordId expected;
   } cases[] = {
-      {0, 0x2D06800538D394C2u},   {1, 0xC44BDFF4074EECDBu},   {6, 0x27B56A84CD2D7325u},
-      {80, 0xBCDEFBBB2C47C90Au},  {195, 0xCD94217EE362EC3Au}, {403, 0xCDEB804D65C6DEA4u},
-      {512, 0x617E49599013CB6Bu}, {2048, 0xDD59E2C3A5F038E0u},
+      {0, {0x6001C324468D497Fu, 0x99AA06D3014798D8u}},    {1, {0xC44BDFF4074EECDBu, 0xA6CD5E9392000F6Au}},
+      {6, {0x3E7039BDDA43CFC6u, 0x082AFE0B8162D12Au}},    {16, {0x562980258A998629u, 0xC68C368ECF8A9C05u}},
+      {129, {0x86C9E3BC8F0A3B5Cu, 0x03815FC91F1B30B6u}},  {241, {0xC5A639ECD2030E5Eu, 0x99A80ECF0ECFC647u}},
+      {4160, {0x4F323B15321E94E1u, 0x67140711C1E3E335u}},
   };
-  for (const auto& c : cases) EXPECT_EQ(RecordHash(std::string_view(buffer).substr(0, c.length)), c.expected) << c.length;
+  for (const auto& c : cases) {
+    const RecordId hash = RecordHash(std::string_view(buffer).substr(0, c.length));
+    EXPECT_EQ(hash.low, c.expected.low) << c.length;
+    EXPECT_EQ(hash.high, c.expected.high) << c.length;
+  }
 }
 
 std::vector<FoundRecord> Scan(std::string_view text, std::size_t piece) {
@@ -90,7 +96,7 @@ TEST(RecordScanner, FindsEachRecordInItsNormalisedFormFedInAnyPieces) {
 TEST(RecordScanner, SameRecordsOnlyWhenEqualOnceLineBreaksAndEndBlanksGo) {
   const auto hashOf = [](const std::string& record) {
     const std::vector<FoundRecord> found = Scan("<Records>" + record + "</Records>", 4096);
-    return found.size() == 1 ? found[0].hash : 0;
+    return found.size() == 1 ? found[0].hash : RecordId{};
   };
   const std::string record = "<Record FPDM=\"1\" MC=\"\xC9\xCC\"/>";
   EXPECT_EQ(hashOf(record), hashOf("<Record FPDM=\"1\"\r\n MC=\"\xC9\xCC\"/>\r\n"));
@@ -120,29 +126,47 @@ TEST(RecordScanner, GivesWhereEachRecordStartsAndEnds) {
   }
 }
 
+RecordId RandomId(std::mt19937_64& random) {
+  const std::uint64_t low = random();
+  return {low, random()};
+}
+
 TEST(RecordIndex, HoldsWhatWasInsertedThroughGrowth) {
   RecordIndex index;
   std::mt19937_64 random(7);
-  std::vector<std::uint64_t> inserted;
-  for (int i = 0; i < 20000; ++i) inserted.push_back(random());
-  inserted.push_back(0);  // kept apart from the free slots
-  for (std::uint64_t hash : inserted) EXPECT_TRUE(index.Insert(hash));
+  std::vector<RecordId> inserted;
+  for (int i = 0; i < 20000; ++i) inserted.push_back(RandomId(random));
+  inserted.push_back({});  // kept apart from the free slots
+  for (const RecordId& hash : inserted) EXPECT_TRUE(index.Insert(hash));
   EXPECT_EQ(index.Size(), inserted.size());
-  for (std::uint64_t hash : inserted) {
+  for (const RecordId& hash : inserted) {
     EXPECT_TRUE(index.Contains(hash));
     EXPECT_FALSE(index.Insert(hash)) << "a second insert finds it";
   }
   EXPECT_EQ(index.Size(), inserted.size());
   std::size_t strangers = 0;
-  for (int i = 0; i < 20000; ++i) strangers += index.Contains(random()) ? 1 : 0;
+  for (int i = 0; i < 20000; ++i) strangers += index.Contains(RandomId(random)) ? 1 : 0;
   EXPECT_EQ(strangers, 0u);
+}
+
+// Records whose hashes agree in one half are still two records.
+TEST(RecordIndex, TellsApartHashesThatShareEitherHalf) {
+  const RecordId first{0x1234567890ABCDEFu, 0x0FEDCBA098765432u};
+  RecordIndex index;
+  ASSERT_TRUE(index.Insert(first));
+  EXPECT_TRUE(index.Insert({first.low, first.high + 1}));
+  EXPECT_TRUE(index.Insert({first.low + 1, first.high}));
+  EXPECT_TRUE(index.Insert({0, first.high}));
+  EXPECT_TRUE(index.Insert({first.low, 0}));
+  EXPECT_FALSE(index.Contains({first.low ^ 0x8000000000000000u, first.high}));
+  EXPECT_EQ(index.Size(), 5u);
 }
 
 TEST(RecordIndex, InBatchesAsOneByOne) {
   std::mt19937_64 random(11);
-  std::vector<std::uint64_t> first, second;
-  for (int i = 0; i < 5000; ++i) first.push_back(random());
-  for (int i = 0; i < 3000; ++i) second.push_back(i % 3 == 0 ? first[static_cast<std::size_t>(i)] : random());
+  std::vector<RecordId> first, second;
+  for (int i = 0; i < 5000; ++i) first.push_back(RandomId(random));
+  for (int i = 0; i < 3000; ++i) second.push_back(i % 3 == 0 ? first[static_cast<std::size_t>(i)] : RandomId(random));
   second.push_back(second.front());  // a repeat within the batch counts as often as it occurs
   RecordIndex index;
   index.InsertAll(first);
@@ -152,6 +176,9 @@ TEST(RecordIndex, InBatchesAsOneByOne) {
   index.InsertAll(second);
   EXPECT_EQ(index.Size(), first.size() + 2000);
   EXPECT_EQ(index.CountContained(second), second.size());
+  index.Clear();
+  EXPECT_EQ(index.Size(), 0u);
+  EXPECT_EQ(index.CountContained(first), 0u);
 }
 
 // Hashes that crowd a few slots make long runs of full slots, which push
@@ -159,43 +186,62 @@ TEST(RecordIndex, InBatchesAsOneByOne) {
 TEST(RecordIndex, HoldsHashesThatCrowdTogether) {
   const struct {
     const char* name;
-    std::uint64_t (*hash)(std::uint64_t i);
+    RecordId (*hash)(std::uint64_t i);
   } cases[] = {
-      {"one home slot, ascending", [](std::uint64_t i) { return 0xAB12345678000000u | (i + 1); }},
-      {"one home slot, descending", [](std::uint64_t i) { return 0xAB12345678FFFFFFu - i; }},
-      {"the last home slot", [](std::uint64_t i) { return 0x42FFFFFFFF000000u | (i + 1); }},
-      {"neighbouring home slots", [](std::uint64_t i) { return 0x7700000000000000u | (i * 0x9E3779B9u % 0x10000000000u); }},
+      {"one home slot, ascending", [](std::uint64_t i) { return RecordId{i + 1, 0xAB12345678000000u}; }},
+      {"one home slot, descending", [](std::uint64_t i) { return RecordId{~i, 0xAB12345678000000u}; }},
+      {"the last home slot", [](std::uint64_t i) { return RecordId{i + 1, ~std::uint64_t{0}}; }},
+      {"the first home slot", [](std::uint64_t i) { return RecordId{i + 1, 0}; }},
+      {"neighbouring home slots", [](std::uint64_t i) { return RecordId{i, 0x7700000000000000u | (i * 0x9E3779B9u % 0x10000000000u)}; }},
   };
   for (const auto& c : cases) {
     RecordIndex index;
-    std::vector<std::uint64_t> hashes;
+    std::vector<RecordId> hashes;
     for (std::uint64_t i = 0; i < 3000; ++i) hashes.push_back(c.hash(i));
-    for (const std::uint64_t hash : hashes) ASSERT_TRUE(index.Insert(hash)) << c.name << " " << hash;
+    for (const RecordId& hash : hashes) ASSERT_TRUE(index.Insert(hash)) << c.name << " " << hash.low;
     EXPECT_EQ(index.Size(), hashes.size()) << c.name;
     EXPECT_EQ(index.CountContained(hashes), hashes.size()) << c.name;
-    for (const std::uint64_t hash : hashes) EXPECT_FALSE(index.Insert(hash)) << c.name << " " << hash;
+    for (const RecordId& hash : hashes) EXPECT_FALSE(index.Insert(hash)) << c.name << " " << hash.low;
     EXPECT_FALSE(index.Contains(c.hash(5000))) << c.name;
-    EXPECT_FALSE(index.Contains(hashes.front() ^ 0x0100000000000000u)) << c.name << ": another table";
   }
 }
 
-// At most 12.5 bytes a record (with a little for rounding) at any size,
-// where doubling one table took up to 21.
-TEST(RecordIndex, TablesTakeAtMostThirteenBytesARecordAtAnySize) {
+// A table sized for the records to come is the one they fill; past them it
+// doubles, once.
+TEST(RecordIndex, SizedOnceForTheRecordsExpected) {
   RecordIndex index;
   std::mt19937_64 random(13);
-  for (std::size_t records = 1; records <= 1000000; ++records) {
-    index.Insert(random());
-    if (records % 1000 == 0 && records >= 50000) {
-      ASSERT_LE(index.TableBytes(), records * 13) << records << " records";
-    }
+  index.Reserve(100000);
+  const std::size_t reserved = index.TableBytes();
+  EXPECT_LE(reserved, std::size_t{100000} * 16 * 100 / 85 * 103 / 100);
+  for (int i = 0; i < 100000; ++i) index.Insert(RandomId(random));
+  EXPECT_EQ(index.TableBytes(), reserved);
+  for (int i = 0; i < 1000; ++i) index.Insert(RandomId(random));
+  EXPECT_GE(index.TableBytes(), reserved * 19 / 10);
+  EXPECT_LE(index.TableBytes(), reserved * 21 / 10);
+  EXPECT_EQ(index.Size(), 101000u);
+}
+
+// Small tables take small pages, large ones an aligned stretch for huge
+// pages: either way the bytes asked for, zeroed, and theirs alone.
+TEST(TableMemory, GivesZeroedBytesOfTheSizeAskedFor) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{3} << 20}) {
+    TableMemory memory(bytes);
+    ASSERT_NE(memory.Data(), nullptr) << bytes;
+    EXPECT_EQ(memory.Size(), bytes);
+    const auto* data = static_cast<const unsigned char*>(memory.Data());
+    EXPECT_EQ(std::count(data, data + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
+    static_cast<unsigned char*>(memory.Data())[bytes - 1] = 1;
+    TableMemory moved = std::move(memory);
+    EXPECT_EQ(memory.Data(), nullptr);
+    EXPECT_EQ(static_cast<const unsigned char*>(moved.Data())[bytes - 1], 1) << bytes;
   }
 }
 
 TEST(RecordIndex, EmptyHoldsNothing) {
   const RecordIndex index;
-  EXPECT_FALSE(index.Contains(0));
-  EXPECT_FALSE(index.Contains(1));
+  EXPECT_FALSE(index.Contains({}));
+  EXPECT_FALSE(index.Contains({1, 0}));
   EXPECT_EQ(index.Size(), 0u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessarine {
@@ -31,7 +32,8 @@ TEST(WriteBehind, WritesEveryByteInOrderWhateverThePieces) {
   for (const auto& c : cases) {
     std::string written;
     std::size_t writes = 0;
-    WriteBehind behind([&](std::string_view bytes) {
+    Stage stage;
+    WriteBehind behind(stage, [&](std::string_view bytes) {
       written += bytes;
       ++writes;
     });
@@ -48,7 +50,8 @@ TEST(WriteBehind, WritesEveryByteInOrderWhateverThePieces) {
 
 TEST(WriteBehind, AFailedWriteIsThrownToTheCallerAndEndsTheWriting) {
   std::size_t writes = 0;
-  WriteBehind behind([&writes](std::string_view) {
+  Stage stage;
+  WriteBehind behind(stage, [&writes](std::string_view) {
     if (++writes == 2) throw std::runtime_error("No space left on device");
   });
   try {
@@ -64,11 +67,50 @@ TEST(WriteBehind, AFailedWriteIsThrownToTheCallerAndEndsTheWriting) {
 TEST(WriteBehind, ACallerThatStopsEarlyLeavesNoWriterBehind) {
   std::size_t writes = 0;
   {
-    WriteBehind behind([&writes](std::string_view) { ++writes; });
+    Stage stage;
+    WriteBehind behind(stage, [&writes](std::string_view) { ++writes; });
     behind.Write(Numbered(0, 3'500'000));
     // Destroyed without Finish, as when reading a file fails midway.
   }
   EXPECT_LE(writes, 3u);
+}
+
+// One thread serves task after task: the second thread of a merge is one,
+// whatever the files.
+TEST(Stage, RunsTaskAfterTaskOnOneOtherThreadAndHandsOnWhatTheyThrow) {
+  Stage stage;
+  std::vector<std::thread::id> threads(3);
+  for (std::thread::id& thread : threads) {
+    stage.Start([&thread](const Stage::StopFlag&) { thread = std::this_thread::get_id(); });
+    EXPECT_EQ(stage.Await(), nullptr);
+  }
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(threads[1], threads[0]);
+  EXPECT_EQ(threads[2], threads[0]);
+  stage.Start([](const Stage::StopFlag&) { throw std::runtime_error("Permission denied"); });
+  try {
+    std::rethrow_exception(stage.Await());
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Permission denied");
+  }
+  EXPECT_EQ(stage.Await(), nullptr) << "handed on once";
+}
+
+// A task that would run until told otherwise ends when cancelled, and what
+// it throws then is dropped.
+TEST(Stage, CancelStopsTheTaskInHand) {
+  Stage stage;
+  bool stopped = false;
+  stage.Start([&stopped](const Stage::StopFlag& stop) {
+    while (!stop) std::this_thread::yield();
+    stopped = true;
+    throw std::runtime_error("stopped");
+  });
+  stage.Cancel();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(stage.Await(), nullptr);
+  stage.Start([](const Stage::StopFlag& stop) { EXPECT_FALSE(stop) << "a new task starts afresh"; });
+  EXPECT_EQ(stage.Await(), nullptr);
 }
 
 }  // namespace
