@@ -5,11 +5,8 @@
 namespace tessarine {
 
 int OpenWindow(int argc, char** argv, const std::vector<std::string>& files) {
-  if (!DisplayFound()) {
-    WriteConsoleText(stderr,
-                     "tessarine: no display found to open the main window on (neither DISPLAY nor "
-                     "WAYLAND_DISPLAY is set)\n"
-                     "The commands need none: see 'tessarine --help'.\n");
+  if (const std::string problem = DisplayProblem(); !problem.empty()) {
+    WriteConsoleText(stderr, "tessarine: " + problem + "\n");
     return 1;
   }
   std::string error;

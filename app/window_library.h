@@ -18,8 +18,9 @@ namespace tessarine {
 // the other arguments are the files.
 int OpenWindow(int argc, char** argv, const std::vector<std::string>& files);
 
-// Whether there is a display to open the window on.
-bool DisplayFound();
+// Why the window cannot open on the display it would use, in words for the
+// user; empty when it can, as far as the program can tell before Qt starts.
+std::string DisplayProblem();
 
 // The window's entry in its library, loaded for as long as the program runs;
 // null when it cannot be loaded, and then `error` says why.

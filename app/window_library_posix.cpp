@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "app/window_library.h"
+#include "app/x_display.h"
 
 namespace tessarine {
 
@@ -35,8 +37,20 @@ bool IsSet(const char* name) {
 
 // The window system's plugins need the X server or Wayland compositor that
 // DISPLAY or WAYLAND_DISPLAY names, and Qt aborts without one; a platform
-// that QT_QPA_PLATFORM chooses (offscreen, say) is Qt's to check.
-bool DisplayFound() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+// that QT_QPA_PLATFORM chooses (offscreen, say) is Qt's to check. The X
+// display is asked first when X is the platform Qt takes: when Wayland is
+// not named, and QT_QPA_PLATFORM names none or X's.
+std::string DisplayProblem() {
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    return "no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+           "The commands need none: see 'tessarine --help'.";
+  }
+  const std::string_view platform = IsSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "xcb";
+  if (!IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || !platform.starts_with("xcb")) return {};
+  const std::string problem = XDisplayProblem(std::getenv("DISPLAY"));
+  if (problem.empty()) return {};
+  return "cannot open the main window: " + problem + "; the commands need no display: see 'tessarine --help'";
+}
 
 RunWindowFunction LoadWindowEntry(std::string& error) {
   const std::string folder = ProgramFolder();

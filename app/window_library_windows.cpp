@@ -16,7 +16,7 @@ std::string LastErrorText(std::string_view what) {
 
 }  // namespace
 
-bool DisplayFound() { return true; }
+std::string DisplayProblem() { return {}; }
 
 RunWindowFunction LoadWindowEntry(std::string& error) {
   wchar_t program[32768];

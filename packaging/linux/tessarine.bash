@@ -1,26 +1,60 @@
-# Bash completion of tessarine(1): its commands, each command's options,
-# and file names.
+# Bash completion of tessarine(1): its commands; the options of the command
+# on the line (all of them before it), each once, before or after it; an
+# option's value, also after "--output="; and files, declarations (*.xml)
+# for the commands that read them.
 _tessarine() {
-  local cur prev words cword
-  _init_completion || return
+  local cur prev words cword split
+  _init_completion -s || return
 
-  if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'merge crc verify check --help --version' -- "$cur")
+  case $prev in
+    -o | --output)
+      _filedir '@(xml|XML)'
+      return
+      ;;
+  esac
+  $split && return
+
+  # The command is the first word that is neither an option nor an option's
+  # value; "--" ends the options. The options given are noted by name.
+  local command='' given=' ' ended='' i word
+  for ((i = 1; i < cword; i++)); do
+    word=${words[i]}
+    if [[ -z $ended && $word == -?* ]]; then
+      case $word in
+        --) ended=1 ;;
+        -o | --output) given+='-o ' && ((i++)) ;;
+        -o?* | --output=*) given+='-o ' ;;
+        *) given+="$word " ;;
+      esac
+    elif [[ -z $command ]]; then
+      command=$word
+    fi
+  done
+
+  if [[ -z $command && ($cur != -* || $ended) ]]; then
+    mapfile -t COMPREPLY < <(compgen -W 'merge crc verify check' -- "$cur")
     return
   fi
-  local options=''
-  case ${words[1]} in
-    merge)
-      [[ $prev == -o || $prev == --output ]] && { _filedir; return; }
-      options='-o --output --no-duplicates' ;;
-    check) options='--json' ;;
-    crc | verify) ;;
-    *) return ;;
-  esac
-  if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-  else
-    _filedir
+  if [[ $cur == -* && -z $ended ]]; then
+    # Each option as its names, "|" between two names of one option.
+    local options
+    case $command in
+      '') options='-o|--output --no-duplicates --json -h|--help -v|--version' ;;
+      merge) options='-o|--output --no-duplicates' ;;
+      check) options='--json' ;;
+      *) options='' ;;
+    esac
+    local option name offered=()
+    for option in $options; do
+      for name in ${option//|/ }; do [[ $given == *" $name "* ]] && continue 2; done
+      offered+=(${option//|/ })
+    done
+    mapfile -t COMPREPLY < <(compgen -W "${offered[*]}" -- "$cur")
+    return
   fi
+  case $command in
+    crc) _filedir ;;
+    merge | verify | check) _filedir '@(xml|XML)' ;;
+  esac
 } &&
   complete -F _tessarine tessarine

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 
 #include "tests/cli/program.h"
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "tests/cli/x_displays.h"
+#endif
 #include "tests/support/fixtures.h"
 
 namespace tessarine {
@@ -96,6 +99,30 @@ TEST(ProgramStart, WithoutADisplayTheProgramSaysSoAndPointsToTheCommands) {
   EXPECT_EQ(run.err,
             "tessarine: no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
             "The commands need none: see 'tessarine --help'.\n");
+}
+
+// Nor can it open on an X display that does not take the connection: the
+// program names the display on one line instead of Qt aborting it.
+TEST(ProgramStart, AnXDisplayThatDoesNotAnswerOrRefusesIsNamedOnOneLine) {
+  const testing::RefusingXServer refusing;
+  ASSERT_FALSE(refusing.Display().empty()) << "the refusing X server cannot listen";
+  const std::string absent = testing::AbsentXDisplay();
+  const struct {
+    std::string display, problem;
+  } cases[] = {
+      {absent, "no X server answers on display " + absent},
+      {refusing.Display(), "the X server of display " + refusing.Display() +
+                               " refuses the connection: " + testing::RefusingXServer::kRefusalReason},
+  };
+  for (const auto& row : cases) {
+    QProcessEnvironment environment = testing::NoDisplayEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("DISPLAY", Q(row.display));
+    const Outcome run = Tessarine({}, {}, environment);
+    EXPECT_EQ(run.status, 1) << row.display << "\n" << run.err;
+    EXPECT_EQ(run.err, "tessarine: cannot open the main window: " + row.problem +
+                           "; the commands need no display: see 'tessarine --help'\n");
+  }
 }
 #endif
 

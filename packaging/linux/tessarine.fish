@@ -1,0 +1,34 @@
+# Fish completion of tessarine(1): its commands; the options of the command
+# on the line (all of them before it), each once; an option's value; and
+# files, declarations (*.xml) for the commands that read them.
+set -l commands merge crc verify check
+
+# Declarations: *.xml in any case, and the folders to find them in; the
+# token is the value alone, also after "--output=".
+function __tessarine_declarations
+    set -l token (commandline -ct | string replace -r -- '^--output=' '')
+    set -l folders $token*/
+    set -l files $token*
+    printf '%s\n' $folders (string match -i -- '*.xml' $files)
+end
+set -l before "not __fish_seen_subcommand_from $commands"
+
+complete -c tessarine -f
+complete -c tessarine -n $before -a merge -d 'merge declarations into one and write its CRC companion'
+complete -c tessarine -n $before -a crc -d 'print the CRC-32 of each file'
+complete -c tessarine -n $before -a verify -d 'check saved declarations against their CRC companions'
+complete -c tessarine -n $before -a check -d 'check saved declarations before handing them in'
+
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt -s o output" \
+    -s o -l output -x -a '(__tessarine_declarations)' \
+    -d 'where merge writes the merged declaration'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-duplicates" \
+    -l no-duplicates -d 'merge refuses a file with any record merged before'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from check; and not __fish_contains_opt json" \
+    -l json -d 'check reports as JSON'
+complete -c tessarine -n $before -s h -l help -d 'show the help'
+complete -c tessarine -n $before -s v -l version -d 'show the version'
+
+complete -c tessarine -n '__fish_seen_subcommand_from crc' -F
+complete -c tessarine -n '__fish_seen_subcommand_from merge verify check' \
+    -a '(__tessarine_declarations)'
