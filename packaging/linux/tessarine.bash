@@ -39,8 +39,8 @@ _tessarine() {
     # Each option as its names, "|" between two names of one option.
     local options
     case $command in
-      '') options='-o|--output --no-duplicates --json -h|--help -v|--version' ;;
-      merge) options='-o|--output --no-duplicates' ;;
+      '') options='-o|--output --no-duplicates --no-clobber --json -h|--help -v|--version' ;;
+      merge) options='-o|--output --no-duplicates --no-clobber' ;;
       check) options='--json' ;;
       *) options='' ;;
     esac

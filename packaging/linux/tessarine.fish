@@ -24,6 +24,8 @@ complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not
     -d 'where merge writes the merged declaration'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-duplicates" \
     -l no-duplicates -d 'merge refuses a file with any record merged before'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-clobber" \
+    -l no-clobber -d 'merge refuses an OUT that exists, or whose companion exists'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from check; and not __fish_contains_opt json" \
     -l json -d 'check reports as JSON'
 complete -c tessarine -n $before -s h -l help -d 'show the help'

@@ -12,10 +12,11 @@ local -a commands=(
 local declarations='_files -g "*.(#i)xml(-.)"'
 local -a output=('(-o --output)'{-o+,--output=}"[where merge writes the merged declaration]:merged declaration:$declarations")
 local -a no_duplicates=('--no-duplicates[merge refuses a file with any record merged before]')
+local -a no_clobber=('--no-clobber[merge refuses an OUT that exists, or whose companion exists]')
 local -a json=('--json[check reports as JSON]')
 
 local curcontext=$curcontext state line
-_arguments -s -S -C -A '-*' $output $no_duplicates $json \
+_arguments -s -S -C -A '-*' $output $no_duplicates $no_clobber $json \
   '(- *)'{-h,--help}'[show the help]' \
   '(- *)'{-v,--version}'[show the version]' \
   '1:command:->command' \
@@ -26,7 +27,7 @@ case $state in
   argument)
     curcontext=${curcontext%:*:*}:tessarine-$words[1]:
     case $words[1] in
-      merge) _arguments -s -S $output $no_duplicates "*:declaration:$declarations" ;;
+      merge) _arguments -s -S $output $no_duplicates $no_clobber "*:declaration:$declarations" ;;
       check) _arguments -s -S $json "*:declaration:$declarations" ;;
       verify) _arguments -s -S "*:declaration:$declarations" ;;
       crc) _arguments -s -S '*:file:_files' ;;
