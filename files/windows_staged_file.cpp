@@ -113,7 +113,7 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(path), st
     ThrowLastError(FileOperation::kCreate, path_);
   }
   WatchInterruptions();
-  for (int attempt = 0;; ++attempt) {
+  for (;;) {
     const HANDLE file = CreateFileW(Widen(stage_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -121,12 +121,18 @@ StagedFile::StagedFile(const std::string& path) : path_(path), target_(path), st
       break;
     }
     const DWORD code = GetLastError();
-    // One an ended program left goes; one a running saver holds is its own.
-    if (code == ERROR_FILE_EXISTS && attempt == 0) {
-      if (IsAbandoned(stage_) && DeleteFileW(Widen(stage_).c_str())) continue;
-      ThrowSystemFault(FileOperation::kCreate, path_, ERROR_SHARING_VIOLATION);
+    if (code != ERROR_FILE_EXISTS) ThrowSystemFault(FileOperation::kCreate, path_, static_cast<int>(code));
+    // Another saver of this file goes first: savers take turns. One an
+    // ended program left goes; under the pair's lock, since a saver lets
+    // its staging file go under that lock just before renaming it.
+    {
+      const PairLock lock(target_, path_, LockMode::kExclusive);
+      if (IsAbandoned(stage_)) {
+        if (!DeleteFileW(Widen(stage_).c_str())) ThrowLastError(FileOperation::kCreate, path_);
+        continue;
+      }
     }
-    ThrowSystemFault(FileOperation::kCreate, path_, static_cast<int>(code));
+    Sleep(20);
   }
   named_ = true;
 }
@@ -267,7 +273,11 @@ bool HeldByAnother(const std::string& path) {
 int RenameFile(const std::string& from, const std::string& to) {
   const std::wstring wideFrom = Widen(from);
   const std::wstring wideTo = Widen(to);
-  const bool replaced = GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES
+  const bool exists = GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES;
+  // Asked first: Wine's ReplaceFileW leaves a file of its own in the folder
+  // when the file to replace is held open.
+  if (exists && HeldByAnother(to)) return ERROR_SHARING_VIOLATION;
+  const bool replaced = exists
                             ? ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                             : MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH);
   if (replaced) return 0;
