@@ -335,6 +335,16 @@ confirm_dialog_with() {
   wait_until_gone "$dialog"
 }
 
+# A save name that does not end in JK.XML gives a companion that may be
+# another file's: the window asks over the save dialog `dialog`, No by
+# default. Alt+Y saves all the same; waits for the dialog to close.
+answer_companion_question() {
+  local box
+  wait_for_window box '^Confirm$'
+  keys alt+y
+  wait_until_gone "$1"
+}
+
 # Opens `text` (a path, or names in quotes) through 选择XML文件 and waits
 # until the dialog is closed and the main window has the focus again.
 open_typed() {
@@ -441,14 +451,21 @@ expect_merged() {
   shift
   local expected
   expected=$(mktemp -d "$scratch/expected.XXXXXX")
-  (cd "$folder" && "$program" merge -o "$expected/$out" "$@" >/dev/null) ||
-    fail "tessarine merge -o $out $* failed"
-  local name
+  # The command line takes only names ending in JK.XML; what it writes does
+  # not depend on the name.
+  (cd "$folder" && "$program" merge -o "$expected/expected_JK.XML" "$@" >/dev/null) ||
+    fail "tessarine merge -o expected_JK.XML $* failed"
+  # The window's companion: the name less its last six bytes, and CRC.XML.
+  local LC_ALL=C
+  local companion="${out:0:${#out}-6}CRC.XML"
   # The declaration first: a wrong companion follows from a wrong declaration.
-  for name in "$out" $(ls "$expected" | grep -vxF "$out" || true); do
+  local name against
+  for name in "$out" "$companion"; do
+    against=$expected/expected_JK.XML
+    [[ $name == "$companion" ]] && against=$expected/expected_CRC.XML
     [[ -f $folder/$name ]] || fail "$name was not written"
-    cmp -s "$folder/$name" "$expected/$name" ||
-      fail "$name differs from what tessarine merge writes: $(cmp "$folder/$name" "$expected/$name" 2>&1 || true)"
+    cmp -s "$folder/$name" "$against" ||
+      fail "$name differs from what tessarine merge writes: $(cmp "$folder/$name" "$against" 2>&1 || true)"
   done
 }
 

@@ -293,7 +293,9 @@ scenario_keyboard_only() {
   await_main_window "the second open"
   keys Tab Tab Return
   wait_for_window dialog '^保存文件$'
-  confirm_dialog_with "$dialog" "$folder/merged_jan"
+  type_text "$folder/merged_jan"
+  keys Return
+  answer_companion_question "$dialog"
   await_main_window "the save"
   expect_merged merged_jan.XML a.xml b.xml
   expect_folder a.xml b.xml c.xml merged_jan.XML merged_jCRC.XML
@@ -317,7 +319,7 @@ scenario_suffix_follows_filter() {
   click "$dialog" $((size[0] / 2)) $((size[1] - 24))
   keys Down Return  # choose it
   keys Return       # confirm the dialog
-  wait_until_gone "$dialog"
+  answer_companion_question "$dialog"
   await_main_window "the save"
   expect_merged plain.txt a.xml
   expect_folder a.xml b.xml c.xml plain.txt plaCRC.XML
