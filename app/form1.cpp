@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,8 @@
 #include "crc/companion.h"
 #include "crc/inspection.h"
 #include "crc/save.h"
+#include "files/save_steps.h"
+#include "files/staged_file.h"
 #include "app/local_path.h"
 #include "merge/merge_job.h"
 
@@ -262,8 +263,8 @@ bool TForm1::MayWriteCompanionOf(const std::string& path) const {
   if (!GivesItsOwnCompanion(path) && !AskToSaveUnderName(shown(path), shown(companion))) return false;
   // The dialog asks before the declaration is replaced; the companion of a
   // new one is asked about here.
-  std::error_code error;
-  const bool companionOnly = !std::filesystem::exists(path, error) && std::filesystem::exists(companion, error);
+  SaveSteps& names = platform::SystemSteps();
+  const bool companionOnly = !names.Exists(path) && names.Exists(companion);
   return !companionOnly || AskToReplaceCompanion(shown(companion));
 }
 

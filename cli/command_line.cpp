@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "files/path_rules.h"
 #include "files/read.h"
 #include "files/replace.h"
+#include "files/staged_file.h"
 #include "merge/streaming_merge.h"
 
 namespace tessarine {
@@ -162,11 +162,7 @@ std::string OwnName(const std::string& output, const std::string& file) {
                       std::none_of(entry.fileName.begin(), entry.fileName.end(), [&rules](char c) {
                         return rules.IsSeparator(c) || static_cast<unsigned char>(c) < 0x20;
                       });
-  std::size_t folder = 0;  // the length of the output's folder, separator included
-  for (std::size_t at = 0; at < output.size(); at += rules.CharacterLength(std::string_view(output).substr(at))) {
-    if (rules.IsSeparator(output[at])) folder = at + 1;
-  }
-  return usable ? ShownName(output.substr(0, folder) + entry.fileName) : "";
+  return usable ? ShownName(platform::Sibling(output, entry.fileName)) : "";
 }
 
 // A companion's name is its declaration's with "JK.XML" made "CRC.XML": for
@@ -186,8 +182,7 @@ int RefuseOutput(const Invocation& given) {
   }
   if (!given.Has(kNoClobber)) return kSuccess;
   for (const std::string& file : {output, companion}) {
-    std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found) {
+    if (platform::SystemSteps().Exists(file)) {
       Print(stderr, "tessarine: " + ShownName(file) + " exists; nothing written (--no-clobber)\n");
       return kFailure;
     }
