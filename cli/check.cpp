@@ -1,6 +1,7 @@
 #include "cli/check.h"
 
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "cli/console.h"
 #include "cli/console_services.h"
+#include "cli/exit_status.h"
 #include "crc/companion.h"
 #include "crc/inspection.h"
 #include "files/read.h"
@@ -47,8 +49,13 @@ void CheckCompanion(Report& report) {
 Report Examine(const std::string& file) {
   Report report;
   report.file = file;
-  report.companionPath = CompanionPath(file);
   try {
+    if (file == "-") {
+      // Standard input has no folder, so no companion beside it.
+      report.found = InspectDeclaration([&file](const auto& consume) { ReadStream(file, consume); });
+      return report;
+    }
+    report.companionPath = CompanionPath(file);
     const PairReading held = HoldPairForReading(file);
     // A file that shrinks while it is read throws at the end, so nothing
     // found counts before the inspection returns.
@@ -98,6 +105,7 @@ std::string AsText(const Report& report) {
     }
     text += report.found.pairs.size() < report.found.duplicates ? ", ...)\n" : ")\n";
   }
+  if (report.companionPath.empty()) return text + "  companion: none (standard input)\n";
   switch (report.companion) {
     case CompanionState::kOk: return text + "  companion: OK (" + ShownName(report.companionPath) + ")\n";
     case CompanionState::kMissing: return text + "  companion: missing (" + ShownName(report.companionPath) + ")\n";
@@ -122,7 +130,7 @@ Json BytesJson(const std::string* bytes) {
   return {{"text", FromGbk(*bytes)}, {"hex", hex}};
 }
 
-Json PathJson(const std::string& path) { return ShownName(path); }
+Json PathJson(const std::string& path) { return path.empty() ? Json(nullptr) : Json(ShownName(path)); }
 
 Json WhereJson(const FoundRecord& record) { return {{"line", record.line}, {"column", record.column}}; }
 
@@ -205,11 +213,15 @@ PairReading HoldPairForReading(const std::string& file) {
 }
 
 int CheckDeclarations(const std::vector<std::string>& files, bool json) {
-  bool allPassed = true;
+  int status = kSuccess;
   if (json) Print("[", json);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Report report = Examine(files[i]);
-    allPassed = allPassed && report.Passed();
+    if (!report.readError.empty()) {
+      status = kTrouble;
+    } else if (!report.Passed()) {
+      status = std::max<int>(status, kFailure);
+    }
     if (json) {
       Print((i == 0 ? "\n  " : ",\n  ") + JsonText(report), json);
     } else {
@@ -217,7 +229,7 @@ int CheckDeclarations(const std::vector<std::string>& files, bool json) {
     }
   }
   if (json) Print("\n]\n", json);
-  return allPassed ? 0 : 1;
+  return status;
 }
 
 }  // namespace tessarine

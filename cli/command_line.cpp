@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/checksums.h"
 #include "cli/console.h"
 #include "cli/console_services.h"
+#include "cli/exit_status.h"
+#include "cli/file_list.h"
 #include "crc/companion.h"
 #include "crc/crc32.h"
 #include "crc/save.h"
@@ -27,8 +30,6 @@
 namespace tessarine {
 
 namespace {
-
-enum ExitStatus { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
 struct Option {
   char shortName;              // '\0' when it has none
@@ -50,11 +51,30 @@ constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
                                "and only a file whose records all were is refused)"};
 constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
 constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
+constexpr Option kFilesFrom{'\0', "files-from", "LIST",
+                            "also take the files named in LIST, one a line (a CR\n"
+                            "before the line break dropped); - is standard input"};
+constexpr Option kNull{'0', "null", "", "the names in LIST end with a NUL byte instead, as\nfind -print0 writes them"};
+constexpr Option kCheck{'c', "check", "", "crc reads FILE... as its own output and checks the\nfiles listed there"};
+constexpr Option kQuiet{'\0', "quiet", "", "verify and crc -c print only the failures"};
+constexpr Option kStatus{'\0', "status", "", "verify and crc -c print nothing: the exit status\nsays"};
 constexpr Option kHelp{'h', "help", "", "show this help"};
 constexpr Option kVersion{'v', "version", "", "show the version"};
 
 // Every option, in the order the help lists them.
-constexpr const Option* kOptions[] = {&kOutput, &kNoDuplicates, &kNoClobber, &kJson, &kHelp, &kVersion};
+constexpr const Option* kOptions[] = {
+    &kOutput,
+    &kNoDuplicates,
+    &kNoClobber,
+    &kJson,
+    &kFilesFrom,
+    &kNull,
+    &kCheck,
+    &kQuiet,
+    &kStatus,
+    &kHelp,
+    &kVersion,
+};
 
 // What the command line gives a command: its options, each with the file it
 // names or empty, and its files, by the names the system takes.
@@ -71,7 +91,9 @@ struct Command {
   std::string_view usage;  // its line in the help
   std::string_view help;   // its lines in the help, split at '\n'
   std::vector<const Option*> options;  // those it takes
-  const Option* required;  // the one it cannot do without, if any
+  // What else is wrong with the options it is given, or empty.
+  std::string (*misuse)(const Invocation& given);
+  bool needsFiles;  // with none, it says so; crc reads standard input
   int (*run)(const Invocation& given);
 };
 
@@ -84,68 +106,11 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
   if (const int refused = merge.OpenAll(files); refused > 0) {
     Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
                       " files refused; nothing written\n");
-    return kFailure;
+    return messages.ReportedFileFault() ? kTrouble : kFailure;
   }
   ConsoleEditor editor;
   const auto bytes = [&merge](const auto& write) { merge.Write(write); };
-  return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kFailure;
-}
-
-// The line sha256sum would print for a file of this name: a name holding a
-// line break or a backslash (one that separates no folders) has them
-// escaped, and the line then starts with a backslash to say so.
-std::string ChecksumLine(std::string_view checksum, std::string_view name) {
-  std::string escaped;
-  for (const char c : name) {
-    if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == '\\' && !PathRules::System().IsSeparator(c)) {
-      escaped += "\\\\";
-    } else {
-      escaped += c;
-    }
-  }
-  std::string line = escaped.size() == name.size() ? "" : "\\";
-  return line.append(checksum).append("  ").append(escaped).append("\n");
-}
-
-int Crc(const std::vector<std::string>& files) {
-  int status = kSuccess;
-  for (const std::string& file : files) {
-    try {
-      Print(stdout, ChecksumLine(CrcText(FileCrc32(file)), NameText(file)));
-    } catch (const FileError& e) {
-      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
-      status = kFailure;
-    }
-  }
-  return status;
-}
-
-// Why the companion of `file` is not what the companion step would write for
-// it now, or empty when it is.
-std::string CompanionMismatch(const std::string& file) {
-  const PairReading held = HoldPairForReading(file);
-  const CompanionComparison comparison = CompareCompanion(CompanionPath(file), ReadCompanionEntry(file));
-  if (comparison.state == CompanionComparison::State::kMissing) return "companion missing: " + comparison.detail;
-  return comparison.detail;
-}
-
-int Verify(const std::vector<std::string>& files) {
-  int status = kSuccess;
-  for (const std::string& file : files) {
-    std::string mismatch;
-    try {
-      mismatch = CompanionMismatch(file);
-    } catch (const FileError& e) {
-      mismatch = e.what();
-    }
-    Print(stdout, ShownName(file) + (mismatch.empty() ? ": OK\n" : ": FAILED (" + mismatch + ")\n"));
-    if (!mismatch.empty()) status = kFailure;
-  }
-  return status;
+  return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kTrouble;
 }
 
 // The name the declaration in `file` gives itself, in the folder of
@@ -178,7 +143,7 @@ int RefuseOutput(const Invocation& given) {
                       ShownName(companion) + ", which may be another file's\n" +
                       (own.empty() ? "" : "tessarine: the declaration's own name is " + own + "\n") +
                       "Try 'tessarine --help' for more information.\n");
-    return kUsageError;
+    return kTrouble;
   }
   if (!given.Has(kNoClobber)) return kSuccess;
   for (const std::string& file : {output, companion}) {
@@ -190,24 +155,63 @@ int RefuseOutput(const Invocation& given) {
   return kSuccess;
 }
 
+std::string MergeMisuse(const Invocation& given) {
+  if (!given.Has(kOutput)) return "merge needs -o OUT";
+  // Its companion goes beside it, and standard output has no "beside".
+  if (given.Value(kOutput) == "-") return "merge cannot write to standard output: OUT needs its companion beside it";
+  return {};
+}
+
+// --quiet and --status say which lines of a check to print; crc prints
+// CRCs unless it checks.
+std::string CrcMisuse(const Invocation& given) {
+  if (given.Has(kCheck)) return {};
+  for (const Option* option : {&kQuiet, &kStatus}) {
+    if (given.Has(*option)) return option->Name() + " goes with verify and crc -c only";
+  }
+  return {};
+}
+
+std::string NoMisuse(const Invocation&) { return {}; }
+
+// Which lines a check prints, as --quiet and --status ask.
+CheckLines CheckLinesOf(const Invocation& given) {
+  return given.Has(kStatus) ? CheckLines::kNone : given.Has(kQuiet) ? CheckLines::kFailures : CheckLines::kAll;
+}
+
 const Command kCommands[] = {
     {"merge", "merge -o OUT FILE...",
      "merge the declarations FILE... (the first is the\n"
      "reference) into OUT and write OUT's CRC companion",
-     {&kOutput, &kNoDuplicates, &kNoClobber}, &kOutput,
+     {
+         &kOutput,
+         &kNoDuplicates,
+         &kNoClobber,
+         &kFilesFrom,
+         &kNull,
+     },
+     MergeMisuse, true,
      [](const Invocation& given) {
        if (const int refused = RefuseOutput(given); refused != kSuccess) return refused;
        return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates));
      }},
-    {"crc", "crc FILE...", "print the CRC-32 of each file", {}, nullptr,
-     [](const Invocation& given) { return Crc(given.files); }},
-    {"verify", "verify FILE...", "check each saved declaration against its CRC companion", {}, nullptr,
-     [](const Invocation& given) { return Verify(given.files); }},
+    {"crc", "crc [FILE...]",
+     "print the CRC-32 of each file; with no FILE, or\n"
+     "FILE -, of standard input",
+     {&kCheck, &kQuiet, &kStatus, &kFilesFrom, &kNull}, CrcMisuse, false,
+     [](const Invocation& given) {
+       const std::vector<std::string> files = given.files.empty() ? std::vector<std::string>{"-"} : given.files;
+       return given.Has(kCheck) ? CheckCrcLists(files, CheckLinesOf(given)) : PrintCrcs(files);
+     }},
+    {"verify", "verify FILE...", "check each saved declaration against its CRC companion",
+     {&kQuiet, &kStatus, &kFilesFrom, &kNull}, NoMisuse, true,
+     [](const Invocation& given) { return VerifyCompanions(given.files, CheckLinesOf(given)); }},
     {"check", "check FILE...",
      "check saved declarations before handing them in: the\n"
      "markers, keys, record count, duplicate records and\n"
      "the companion",
-     {&kJson}, nullptr, [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
+     {&kJson, &kFilesFrom, &kNull}, NoMisuse, true,
+     [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
 };
 
 // One entry of the help: `item` in the first column, the lines of `text`
@@ -240,8 +244,8 @@ std::string Help() {
   }
   return help +
          "\n"
-         "Exit status: 0 success, 1 a refused input, a failed write or a failed check,\n"
-         "2 a usage error.\n";
+         "Exit status: 0 all good; 1 a file refused, a check failed, a companion\n"
+         "disagrees; 2 trouble: a usage error, a file that cannot be read or written.\n";
 }
 
 // What the arguments ask for: --help or --version, or a command.
@@ -295,10 +299,11 @@ std::string CheckAgainstCommand(const Request& request) {
       return option->Name() + " goes with " + CommandsTaking(option) + " only";
     }
   }
-  if (command.required != nullptr && !request.given.Has(*command.required)) {
-    return std::string(command.name) + " needs " + command.required->Name() + " " + std::string(command.required->value);
+  if (request.given.Has(kNull) && !request.given.Has(kFilesFrom)) return "-0 goes with --files-from only";
+  if (std::string problem = command.misuse(request.given); !problem.empty()) return problem;
+  if (command.needsFiles && request.given.files.empty() && !request.given.Has(kFilesFrom)) {
+    return std::string(command.name) + " needs at least one FILE";
   }
-  if (request.given.files.empty()) return std::string(command.name) + " needs at least one FILE";
   return {};
 }
 
@@ -345,8 +350,9 @@ std::string ReadArguments(std::span<const std::string> arguments, Request& reque
 }
 
 // The names of the files the command is given, as the system takes them,
-// every one before anything is opened or written. A name the system cannot
-// hold is reported; then nothing is.
+// those of --files-from's list after the arguments', every one before
+// anything is opened or written. A name the system cannot hold, or a list
+// that cannot be read, is reported; then nothing is.
 bool TakeFileNames(Invocation& given) {
   bool held = true;
   const auto take = [&held](std::string& name) {
@@ -359,6 +365,16 @@ bool TakeFileNames(Invocation& given) {
   };
   for (auto& [option, value] : given.options) {
     if (!option->value.empty()) take(value);
+  }
+  if (held && given.Has(kFilesFrom)) {
+    try {
+      std::vector<std::string> listed = ReadListEntries(given.Value(kFilesFrom), given.Has(kNull) ? '\0' : '\n');
+      std::erase(listed, "");
+      given.files.insert(given.files.end(), listed.begin(), listed.end());
+    } catch (const FileError& e) {
+      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      return false;
+    }
   }
   for (std::string& file : given.files) take(file);
   return held;
@@ -373,12 +389,12 @@ int Run(Request& request) {
     Print(stdout, "tessarine " TESSARINE_VERSION "\n");
     return kSuccess;
   }
-  if (!TakeFileNames(request.given)) return kFailure;
+  if (!TakeFileNames(request.given)) return kTrouble;
   try {
     return request.command->run(request.given);
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");
-    return kFailure;
+    return kTrouble;
   }
 }
 
@@ -403,7 +419,7 @@ int RunCommandLine(int argc, char** argv) {
   const std::string problem = ReadArguments(std::span(arguments).subspan(arguments.empty() ? 0 : 1), request);
   if (!problem.empty()) {
     Print(stderr, "tessarine: " + problem + "\nTry 'tessarine --help' for more information.\n");
-    return kUsageError;
+    return kTrouble;
   }
   const int status = Run(request);
   // What was printed must have reached its reader, or the command failed. A
@@ -411,7 +427,7 @@ int RunCommandLine(int argc, char** argv) {
   // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Print(stderr, std::string("tessarine: cannot write standard output: ") + ErrnoReason(errno) + "\n");
-    return kFailure;
+    return kTrouble;
   }
   return status;
 }

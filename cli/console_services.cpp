@@ -1,5 +1,7 @@
 #include "cli/console_services.h"
 
+#include <variant>
+
 #include "cli/console.h"
 #include "merge/byte_buffer.h"
 #include "files/file_error.h"
@@ -31,8 +33,11 @@ std::string TextOf(const Message& message) {
   }
 }
 
+}  // namespace
+
 // "PATH: TEXT (REASON)", with "warning: " before the text of a warning.
-void WriteMessage(std::FILE* stream, const Message& message, bool warning) {
+void ConsoleMessages::Write(const Message& message, bool warning) {
+  if (std::holds_alternative<FileFault>(message.reason)) reportedFileFault_ = true;
   std::string line = ShownName(message.path);
   if (!line.empty()) line += ": ";
   if (warning) line += "warning: ";
@@ -43,18 +48,16 @@ void WriteMessage(std::FILE* stream, const Message& message, bool warning) {
     line += ")";
   }
   line += '\n';
-  WriteConsoleText(stream, line);
-  std::fflush(stream);
+  WriteConsoleText(stream_, line);
+  std::fflush(stream_);
 }
 
-}  // namespace
-
-void ConsoleMessages::ShowError(const Message& message) { WriteMessage(stream_, message, false); }
+void ConsoleMessages::ShowError(const Message& message) { Write(message, false); }
 
 // A file taken with a remark is a warning; a file that could not be read is
 // as much a refusal as any error.
 void ConsoleMessages::ShowInformation(const Message& message) {
-  WriteMessage(stream_, message, message.notice == Notice::kSomeAlreadyMerged);
+  Write(message, message.notice == Notice::kSomeAlreadyMerged);
 }
 
 }  // namespace tessarine

@@ -28,8 +28,15 @@ class ConsoleMessages : public MessageSink {
   void ShowError(const Message& message) override;
   void ShowInformation(const Message& message) override;
 
+  // Whether a message said that a file could not be read or written: trouble
+  // for the exit status, as against a file refused for what it holds.
+  bool ReportedFileFault() const { return reportedFileFault_; }
+
  private:
+  void Write(const Message& message, bool warning);
+
   std::FILE* stream_;
+  bool reportedFileFault_ = false;
 };
 
 }  // namespace tessarine

@@ -11,6 +11,10 @@ _tessarine() {
       _filedir '@(xml|XML)'
       return
       ;;
+    --files-from)
+      _filedir
+      return
+      ;;
   esac
   $split && return
 
@@ -24,6 +28,8 @@ _tessarine() {
         --) ended=1 ;;
         -o | --output) given+='-o ' && ((i++)) ;;
         -o?* | --output=*) given+='-o ' ;;
+        --files-from) given+='--files-from ' && ((i++)) ;;
+        --files-from=*) given+='--files-from ' ;;
         *) given+="$word " ;;
       esac
     elif [[ -z $command ]]; then
@@ -39,10 +45,12 @@ _tessarine() {
     # Each option as its names, "|" between two names of one option.
     local options
     case $command in
-      '') options='-o|--output --no-duplicates --no-clobber --json -h|--help -v|--version' ;;
-      merge) options='-o|--output --no-duplicates --no-clobber' ;;
-      check) options='--json' ;;
-      *) options='' ;;
+      '') options='-o|--output --no-duplicates --no-clobber --json --files-from -0|--null -c|--check --quiet
+                   --status -h|--help -v|--version' ;;
+      merge) options='-o|--output --no-duplicates --no-clobber --files-from -0|--null' ;;
+      crc) options='-c|--check --quiet --status --files-from -0|--null' ;;
+      verify) options='--quiet --status --files-from -0|--null' ;;
+      check) options='--json --files-from -0|--null' ;;
     esac
     local option name offered=()
     for option in $options; do

@@ -28,6 +28,15 @@ complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not
     -l no-clobber -d 'merge refuses an OUT that exists, or whose companion exists'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from check; and not __fish_contains_opt json" \
     -l json -d 'check reports as JSON'
+complete -c tessarine -n "not __fish_contains_opt files-from" -l files-from -r -F \
+    -d 'also take the files named in LIST, one a line; - is standard input'
+complete -c tessarine -n "not __fish_contains_opt -s 0 null" -s 0 -l null -d 'the names in LIST end with a NUL byte'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from crc; and not __fish_contains_opt -s c check" \
+    -s c -l check -d 'crc checks the files listed in its own output'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from crc verify; and not __fish_contains_opt quiet" \
+    -l quiet -d 'print only the failures'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from crc verify; and not __fish_contains_opt status" \
+    -l status -d 'print nothing: the exit status says'
 complete -c tessarine -n $before -s h -l help -d 'show the help'
 complete -c tessarine -n $before -s v -l version -d 'show the version'
 

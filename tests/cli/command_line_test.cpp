@@ -81,7 +81,7 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string a = Write("a.xml", {}), c = Write("c.xml", otherPeriod);
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
-  EXPECT_EQ(merge.status, 1);
+  EXPECT_EQ(merge.status, 2) << "a file that cannot be read is trouble";
   EXPECT_NE(merge.err.find(ShownName(c) + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
   EXPECT_NE(merge.err.find(ShownName(missing) + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
@@ -90,7 +90,7 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
 TEST_F(CommandLineTest, FailedWriteIsReportedWithThePath) {
   const std::string out = dir.Path("no/such/folder/out_JK.XML");
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))});
-  EXPECT_EQ(merge.status, 1);
+  EXPECT_EQ(merge.status, 2);
   EXPECT_NE(merge.err.find("Cannot create file " + ShownName(out)), std::string::npos) << merge.err;
 }
 
@@ -98,7 +98,7 @@ TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
   const std::string abc = dir.Write("abc", "abc");
   const std::string missing = dir.Path("missing");
   const Outcome crc = Tessarine({"crc", Q(abc), Q(missing)});
-  EXPECT_EQ(crc.status, 1);
+  EXPECT_EQ(crc.status, 2);
   EXPECT_EQ(crc.out, "352441C2  " + abc + "\n");
   EXPECT_NE(crc.err.find(ShownName(missing)), std::string::npos) << crc.err;
 }
@@ -123,7 +123,7 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
   QFile::remove(drive + "/out.txt");
   QFile::remove(drive + "/filler.bin");
 #endif
-  EXPECT_EQ(crc.status, 1);
+  EXPECT_EQ(crc.status, 2);
   EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
 }
 
@@ -240,7 +240,7 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
     std::remove(dir.Path("case_CRC.XML").c_str());
   }
   const Outcome missing = Tessarine({"check", Q(dir.Path("missing.xml"))});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + ShownName(dir.Path("missing.xml"))), std::string::npos) << missing.out;
 }
 
@@ -258,7 +258,7 @@ std::string Members(const QJsonObject& object, const QString& prefix = {}) {
 TEST_F(CommandLineTest, CheckReportsAsJson) {
   const std::string dup = dir.Write("dup.xml", testing::MakeDeclaration({.records = {"1", "2", "1"}}));
   const Outcome check = Tessarine({"check", "--json", Q(dup), Q(dir.Path("missing.xml"))});
-  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.status, 2);
   QJsonParseError error;
   const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
@@ -359,7 +359,7 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   const auto companion = companions.find(SystemCodePageName());
   if (companion == companions.end()) {
     const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
-    EXPECT_EQ(merge.status, 1);
+    EXPECT_EQ(merge.status, 2);
     EXPECT_NE(merge.err.find(testing::AsRedirected("Cannot use file name " + out.toStdString() + ": " +
                                                    SystemCodePageName() + " has no character \"申\"")),
               std::string::npos)
@@ -400,8 +400,14 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo) {
       {{"--json"}, "no command given"},
       {{"frobnicate", "x"}, "unknown command frobnicate"},
       {{"merge", Q(a)}, "merge needs -o OUT"},
-      {{"crc"}, "crc needs at least one FILE"},
+      {{"verify"}, "verify needs at least one FILE"},
       {{"check"}, "check needs at least one FILE"},
+      {{"merge", "-o", "-", Q(a)}, "merge cannot write to standard output: OUT needs its companion beside it"},
+      {{"check", "-0", Q(a)}, "-0 goes with --files-from only"},
+      {{"merge", "-o", out, "--files-from"}, "--files-from needs LIST"},
+      {{"check", "-c", Q(a)}, "-c goes with crc only"},
+      {{"crc", "--quiet", Q(a)}, "--quiet goes with verify and crc -c only"},
+      {{"check", "--status", Q(a)}, "--status goes with crc, verify only"},
       {{"crc", "-o", out, Q(a)}, "-o goes with merge only"},
       {{"verify", "--json", Q(a)}, "--json goes with check only"},
       {{"check", "--no-duplicates", Q(a)}, "--no-duplicates goes with merge only"},
@@ -441,7 +447,7 @@ TEST_F(CommandLineTest, OptionsAreTakenInEveryUsualForm) {
   }
   // After "--", what looks like an option is a file.
   const Outcome crc = Tessarine({"crc", "--", "--json"});
-  EXPECT_EQ(crc.status, 1);
+  EXPECT_EQ(crc.status, 2);
   EXPECT_NE(crc.err.find("Cannot open file --json"), std::string::npos) << crc.err;
 }
 
@@ -514,7 +520,7 @@ TEST_F(CommandLineTest, AFileSizeLimitFailsTheWriteWithItsReason) {
   dir.Write("out_JK.XML", "old");
   const Outcome merge = testing::Run("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSARINE_PROGRAM, "merge",
                                                  "-o", Q(out), Q(a)});
-  EXPECT_EQ(merge.status, 1);
+  EXPECT_EQ(merge.status, 2);
   EXPECT_EQ(merge.err, "tessarine: Stream write error on " + ShownName(out) + ": " + ErrnoReason(EFBIG) + "\n");
   EXPECT_EQ(testing::ReadBytes(out), "old");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_JK.XML"}));
@@ -542,7 +548,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_TRUE(help.out.starts_with("Usage: tessarine [COMMAND [OPTIONS] FILE...]\n")) << help.out;
   for (const char* entry : {"\n  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
                             "                        reference) into OUT and write OUT's CRC companion\n",
-                            "\n  crc FILE...           print the CRC-32 of each file\n",
+                            "\n  crc [FILE...]         print the CRC-32 of each file; with no FILE, or\n"
+                            "                        FILE -, of standard input\n",
                             "\n  verify FILE...        check each saved declaration against its CRC companion\n",
                             "\n  check FILE...         check saved declarations before handing them in: the\n",
                             "\n  -o, --output OUT      where merge writes the merged declaration: a name\n"
@@ -647,6 +654,143 @@ TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
   }
 }
 #endif
+
+// Files named in a list, which no argument list limits and xargs would
+// split: one a line or NUL-separated, from a file or standard input, after
+// the files given as arguments.
+TEST_F(CommandLineTest, FilesFromAListAreTakenAfterTheArguments) {
+  std::vector<std::string> parts;
+  for (int part = 0; part < 300; ++part) {
+    parts.push_back(Write("part-" + std::to_string(part) + ".xml", {.records = {std::to_string(1000 + part)}}));
+  }
+  const std::string first = Write("first.xml", {.records = {"1"}});
+  std::string lines, nulls;
+  for (const std::string& part : parts) {
+    lines += part + "\r\n";
+    nulls += part + '\0';
+  }
+  const std::string list = dir.Write("list", "\n" + lines);
+  const std::string out = dir.Path("out_JK.XML");
+  const struct {
+    const char* row;
+    QStringList arguments;
+    QByteArray input;
+  } cases[] = {
+      {"lines in a file", {"merge", "-o", Q(out), "--files-from", Q(list), Q(first)}, {}},
+      {"NULs on standard input", {"merge", "-0", "--files-from=-", "-o", Q(out), Q(first)}, QByteArray::fromStdString(nulls)},
+  };
+  for (const auto& c : cases) {
+    std::remove(out.c_str());
+    const Outcome merge = testing::TessarineReading(c.input, c.arguments);
+    ASSERT_EQ(merge.status, 0) << c.row << "\n" << merge.err;
+    const std::string merged = testing::ReadBytes(out);
+    EXPECT_NE(merged.find("RECORDCOUNT=\"301\" CJLX="), std::string::npos) << c.row;
+    EXPECT_NE(merged.find("FPDM=\"1\""), std::string::npos) << c.row << ": the argument is the reference";
+  }
+  const Outcome crc = testing::TessarineReading(QByteArray::fromStdString(parts[0] + '\0' + parts[1]),
+                                                {"crc", "-0", "--files-from", "-"});
+  EXPECT_EQ(crc.status, 0) << crc.err;
+  EXPECT_EQ(crc.out, CrcText(FileCrc32(parts[0])) + "  " + parts[0] + "\n" + CrcText(FileCrc32(parts[1])) + "  " +
+                         parts[1] + "\n");
+  const Outcome unreadable = Tessarine({"check", "--files-from", Q(dir.Path("no-list"))});
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.err, "tessarine: Cannot open file " + ShownName(dir.Path("no-list")) + ": " +
+                                testing::MissingFileReason() + "\n");
+}
+
+// "-" is standard input for crc, check and verify, and crc without files
+// reads it.
+TEST_F(CommandLineTest, DashIsStandardInput) {
+  const Outcome bare = testing::TessarineReading("abc", {"crc"});
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(bare.out, "352441C2  -\n");
+  EXPECT_EQ(testing::TessarineReading("abc", {"crc", "-"}).out, "352441C2  -\n");
+
+  const QByteArray declaration = QByteArray::fromStdString(testing::MakeDeclaration({}));
+  const Outcome check = testing::TessarineReading(declaration, {"check", "-"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_TRUE(check.out.starts_with("-: OK\n  declaration: yes\n")) << check.out;
+  EXPECT_NE(check.out.find("  companion: none (standard input)\n"), std::string::npos) << check.out;
+
+  // Read from standard input, not from a file named "-": its companion is
+  // sought under its own name, and is missing here.
+  const Outcome verify = testing::TessarineReading(declaration, {"verify", "-"});
+  EXPECT_EQ(verify.status, 1) << verify.err;
+  EXPECT_TRUE(verify.out.starts_with("-: FAILED (companion missing: Cannot open file HGJKS201901_123456789012345_CRC.XML"))
+      << verify.out;
+}
+
+// 0 all good; 1 a file refused, a check failed, a companion disagrees; 2
+// trouble: a usage error, a file that cannot be read or written.
+TEST_F(CommandLineTest, TheExitStatusTellsTheKindOfOutcome) {
+  const std::string a = Write("a.xml", {}), other = Write("other.xml", {.period = "201902"});
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(a)}).status, 0);
+  const std::string bad = dir.Write("bad_JK.XML", testing::MakeDeclaration({.records = {"1", "1"}}));
+  const std::string altered = dir.Write("altered_JK.XML", testing::ReadBytes(out));
+  dir.Write("altered_CRC.XML", testing::ReadBytes(dir.Path("out_CRC.XML")) + " ");
+  const struct {
+    const char* row;
+    QStringList arguments;
+    int status;
+  } cases[] = {
+      {"all good", {"verify", Q(out)}, 0},
+      {"a file refused", {"merge", "-o", Q(dir.Path("x_JK.XML")), Q(a), Q(other)}, 1},
+      {"a check failed", {"check", Q(bad)}, 1},
+      {"a companion disagrees", {"verify", Q(altered)}, 1},
+      {"a usage error", {"merge", Q(a)}, 2},
+      {"a file that cannot be read", {"merge", "-o", Q(dir.Path("x_JK.XML")), Q(a), Q(dir.Path("missing.xml"))}, 2},
+      {"a file that cannot be written", {"merge", "-o", Q(dir.Path("no/folder/x_JK.XML")), Q(a)}, 2},
+      {"a failed check beside an unreadable file", {"check", Q(bad), Q(dir.Path("missing.xml"))}, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tessarine(c.arguments).status, c.status) << c.row;
+}
+
+// crc -c checks a list in crc's own output form, as sha256sum -c does;
+// --quiet prints only the failures, --status nothing, for crc -c and verify.
+TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
+  const std::string good = dir.Write("good", "abc"), changed = dir.Write("changed", "abc");
+  const std::string gone = dir.Write("gone", "abc");
+  const std::string list = dir.Path("list");
+  ASSERT_EQ(Tessarine({"crc", Q(good), Q(changed), Q(gone)}, Q(list)).status, 0);
+  dir.Write("changed", "abd");
+  std::remove(gone.c_str());
+  dir.Write("list", testing::ReadBytes(list) + "not a line\n" + "352441c2 *" + good + "\n");
+  const std::string failures = changed + ": FAILED\n" + gone + ": FAILED open or read\n";
+  const struct {
+    const char* quietness;  // none, or the option
+    std::string out;
+  } cases[] = {
+      {nullptr, good + ": OK\n" + failures + good + ": OK\n"},
+      {"--quiet", failures},
+      {"--status", ""},
+  };
+  for (const auto& c : cases) {
+    QStringList arguments{"crc", "-c", Q(list)};
+    if (c.quietness != nullptr) arguments << c.quietness;
+    const Outcome check = Tessarine(arguments);
+    const std::string row = c.quietness != nullptr ? c.quietness : "plain";
+    EXPECT_EQ(check.status, 2) << row << ": a file cannot be read";
+    EXPECT_EQ(check.out, c.out) << row;
+    EXPECT_EQ(check.err, "tessarine: Cannot open file " + gone + ": " + testing::MissingFileReason() + "\n" + "tessarine: " +
+                             list + ":4: not a line of crc's output\n")
+        << row;
+  }
+  dir.Write("list", CrcText(Crc32(0, "abd")) + "  " + changed + "\n");
+  EXPECT_EQ(Tessarine({"crc", "--check", Q(list)}).status, 0);
+  EXPECT_EQ(testing::TessarineReading("nothing of crc's\n", {"crc", "-c"}).status, 1);
+
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))}).status, 0);
+  const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
+  const Outcome quiet = Tessarine({"verify", "--quiet", Q(out), Q(lone)});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_TRUE(quiet.out.starts_with(ShownName(lone) + ": FAILED (companion missing")) << quiet.out;
+  EXPECT_EQ(quiet.out.find(": OK"), std::string::npos) << quiet.out;
+  const Outcome status = Tessarine({"verify", "--status", Q(out), Q(lone)});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_EQ(status.out, "");
+}
 
 // Started with files and nothing else, as a file manager starts a program
 // to open them, the program opens the window with them; any other arguments

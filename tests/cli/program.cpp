@@ -16,6 +16,20 @@ std::string Shown(const QByteArray& output) {
 #endif
 }
 
+Outcome RunReading(const QString& program, const QStringList& arguments, const QString& standardOutput,
+                   const QProcessEnvironment& environment, const QByteArray& input) {
+  QProcess process;
+  if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  process.write(input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
+  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};
+  const QByteArray out = process.readAllStandardOutput();
+  return {process.exitCode(), Shown(out), Shown(process.readAllStandardError()), out.toStdString()};
+}
+
 }  // namespace
 
 QProcessEnvironment NoDisplayEnvironment() {
@@ -31,17 +45,13 @@ Outcome Tessarine(const QStringList& arguments, const QString& standardOutput,
   return Run(TESSARINE_PROGRAM, arguments, standardOutput, environment);
 }
 
+Outcome TessarineReading(const QByteArray& input, const QStringList& arguments) {
+  return RunReading(TESSARINE_PROGRAM, arguments, {}, NoDisplayEnvironment(), input);
+}
+
 Outcome Run(const QString& program, const QStringList& arguments, const QString& standardOutput,
             const QProcessEnvironment& environment) {
-  QProcess process;
-  if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
-  if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};
-  const QByteArray out = process.readAllStandardOutput();
-  return {process.exitCode(), Shown(out), Shown(process.readAllStandardError()), out.toStdString()};
+  return RunReading(program, arguments, standardOutput, environment, {});
 }
 
 }  // namespace tessarine::testing

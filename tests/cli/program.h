@@ -23,6 +23,9 @@ struct Outcome {
 Outcome Tessarine(const QStringList& arguments, const QString& standardOutput = {},
                   const QProcessEnvironment& environment = NoDisplayEnvironment());
 
+// Runs the program the same way with `input` on its standard input.
+Outcome TessarineReading(const QByteArray& input, const QStringList& arguments);
+
 // Runs `program` the same way: one that runs the program in turn, say.
 Outcome Run(const QString& program, const QStringList& arguments, const QString& standardOutput = {},
             const QProcessEnvironment& environment = NoDisplayEnvironment());
