@@ -116,21 +116,43 @@ std::string AsText(const Report& report) {
 
 using Json = nlohmann::ordered_json;
 
+std::string HexText(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+
 // Bytes of the file as JSON: the text they make, for people, and the bytes
 // themselves in hexadecimal, which no decoding can lose or change. Both are
 // null when the bytes are unknown.
 Json BytesJson(const std::string* bytes) {
   if (bytes == nullptr) return {{"text", nullptr}, {"hex", nullptr}};
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : *bytes) {
-    hex += kDigits[static_cast<unsigned char>(c) >> 4];
-    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
-  }
-  return {{"text", FromGbk(*bytes)}, {"hex", hex}};
+  return {{"text", FromGbk(*bytes)}, {"hex", HexText(*bytes)}};
 }
 
-Json PathJson(const std::string& path) { return path.empty() ? Json(nullptr) : Json(ShownName(path)); }
+bool IsUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8CharacterLength(text.substr(at));
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// A file's name as JSON, in the form of BytesJson: the name as text, which
+// JSON holds whole, line breaks and all; where its bytes are no text (a
+// name in another code set), the name as printed, \xHH for such bytes, and
+// the bytes in "hex". Both null for no name (standard input's companion).
+Json NameJson(const std::string& path) {
+  if (path.empty()) return BytesJson(nullptr);
+  const std::string text = NameText(path);
+  if (IsUtf8(text)) return {{"text", text}, {"hex", nullptr}};
+  return {{"text", ShownName(path)}, {"hex", HexText(path)}};
+}
 
 Json WhereJson(const FoundRecord& record) { return {{"line", record.line}, {"column", record.column}}; }
 
@@ -164,7 +186,7 @@ Json AsJson(const Report& report) {
                       : report.companion == CompanionState::kMissing ? "missing"
                                                                      : "FAILED";
   return {
-      {"file", PathJson(report.file)},
+      {"file", NameJson(report.file)},
       {"ok", report.Passed()},
       {"error", read ? Json(nullptr) : Json(report.readError)},
       {"declaration", known(!report.found.fault)},
@@ -181,7 +203,7 @@ Json AsJson(const Report& report) {
         {"agree", known(report.found.CountsAgree())}}},
       {"duplicates", {{"count", known(report.found.duplicates)}, {"pairs", known(pairs)}}},
       {"companion",
-       {{"path", PathJson(report.companionPath)},
+       {{"path", NameJson(report.companionPath)},
         {"status", known(state)},
         {"reason", report.companionDetail.empty() ? Json(nullptr) : Json(report.companionDetail)}}},
   };
@@ -197,7 +219,7 @@ void Print(std::string_view text, bool json) {
 }
 
 // A reason that holds bytes that are no UTF-8 (a file name's) has them
-// replaced; the keys' bytes are all in their "hex".
+// replaced; the keys' and the names' bytes are all in their "hex".
 std::string JsonText(const Report& report) {
   return AsJson(report).dump(-1, ' ', false, Json::error_handler_t::replace);
 }

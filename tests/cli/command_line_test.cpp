@@ -264,7 +264,8 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   ASSERT_EQ(error.error, QJsonParseError::NoError) << check.outBytes;
   ASSERT_EQ(json.array().size(), 2);
   const QJsonObject first = json.array()[0].toObject();
-  EXPECT_EQ(first["file"].toString(), QString::fromStdString(ShownName(dup)));
+  EXPECT_EQ(first["file"].toObject()["text"].toString(), QString::fromStdString(NameText(dup)));
+  EXPECT_TRUE(first["file"].toObject()["hex"].isNull()) << "the name is text";
   EXPECT_FALSE(first["ok"].toBool());
   EXPECT_TRUE(first["error"].isNull());
   EXPECT_TRUE(first["declaration"].toBool());
@@ -582,6 +583,41 @@ TEST_F(CommandLineTest, CrcEscapesNamesAsSha256sumDoes) {
     const std::string mark = std::string_view(c.name) == c.shown ? "" : "\\";
     EXPECT_EQ(crc.out, mark + "352441C2  " + dir.Path("") + c.shown + "\n") << c.name;
   }
+}
+
+// Two names never print alike: verify escapes them as crc does, and check
+// --json gives them as text, with their bytes where they are no text.
+TEST_F(CommandLineTest, NamesThatLookAlikePrintApart) {
+  const std::string declaration = testing::MakeDeclaration({});
+  const std::string lineBreak = dir.Write("nl\nname_JK.XML", declaration);
+  const std::string lookAlike = dir.Write("nl\\x0aname_JK.XML", declaration);
+  const std::string gbk = dir.Write("\xc4\xea_JK.XML", declaration);
+  const Outcome verify = Tessarine({"verify", "--quiet", Q(lineBreak), Q(lookAlike)});
+  EXPECT_EQ(verify.out, "\\" + dir.Path("") + "nl\\nname_JK.XML: FAILED (companion missing: Cannot open file " +
+                            ShownName(dir.Path("nl\nname_CRC.XML")) + ": " + testing::MissingFileReason() + ")\n" +
+                            "\\" + dir.Path("") + "nl\\\\x0aname_JK.XML: FAILED (companion missing: Cannot open file " +
+                            ShownName(dir.Path("nl\\x0aname_CRC.XML")) + ": " + testing::MissingFileReason() + ")\n");
+
+  // A name that is no UTF-8 cannot be an argument here: it comes in a list.
+  const Outcome check = testing::TessarineReading(QByteArray::fromStdString(lineBreak + '\0' + lookAlike + '\0' + gbk),
+                                                  {"check", "--json", "-0", "--files-from", "-"});
+  const QJsonArray reports = QJsonDocument::fromJson(QByteArray::fromStdString(check.outBytes)).array();
+  ASSERT_EQ(reports.size(), 3) << check.outBytes;
+  const struct {
+    std::string text;
+    QJsonValue hex;
+  } names[] = {
+      {lineBreak, QJsonValue::Null},
+      {lookAlike, QJsonValue::Null},
+      {dir.Path("") + "\\xc4\\xea_JK.XML", QString::fromLatin1(QByteArray::fromStdString(gbk).toHex())},
+  };
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject file = reports[i].toObject()["file"].toObject();
+    EXPECT_EQ(file["text"].toString().toStdString(), names[i].text) << i;
+    EXPECT_EQ(file["hex"], names[i].hex) << i;
+  }
+  EXPECT_EQ(reports[0].toObject()["companion"].toObject()["path"].toObject()["text"].toString().toStdString(),
+            dir.Path("nl\nname_CRC.XML"));
 }
 
 // The wait status of the program run with its standard output a pipe whose
