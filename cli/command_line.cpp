@@ -103,6 +103,8 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
   ConsoleMessages messages(stderr);
   StreamingMerge merge(messages);
   merge.RefusePartlyMergedFiles(refusePartlyMerged);
+  // The editor's capacity is the window's: the command line holds no file.
+  merge.LimitFirstFileSize(kNoSizeLimit);
   if (const int refused = merge.OpenAll(files); refused > 0) {
     Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
                       " files refused; nothing written\n");

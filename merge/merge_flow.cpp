@@ -32,10 +32,10 @@ bool MergeFlow::Open(const std::string& path) {
     // The editor takes no more than its capacity, and its load makes a
     // text at least as long as the file.
     text_.Read(path, reference ? Reader::kEditorLoad : Reader::kJoinedRead,
-               reference ? kEditorCapacity : kNoSizeLimit, scanned_);
-    if (reference && scanned_.summary.length > kEditorCapacity) {
+               reference ? referenceLimit_ : kNoSizeLimit, scanned_);
+    if (reference && scanned_.summary.length > referenceLimit_) {
       throw FileError(FileFault{.operation = FileOperation::kRead, .path = path, .problem = FileProblem::kTooLarge,
-                                .limit = kEditorCapacity});
+                                .limit = referenceLimit_});
     }
   } catch (const FileError& e) {
     CannotRead(path, e);

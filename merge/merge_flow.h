@@ -13,6 +13,7 @@
 
 #include "merge/declaration_scan.h"
 #include "merge/merge_rules.h"
+#include "merge/readers.h"
 #include "merge/services.h"
 
 namespace tessarine {
@@ -57,6 +58,9 @@ class MergeFlow {
   // Whether a file some of whose records were taken before is refused too,
   // rather than merged with a message.
   void RefusePartlyMergedFiles(bool refuse) { rules_.RefusePartlyMergedFiles(refuse); }
+  // The most bytes the first file's text may take: the editor's capacity
+  // unless the caller holds no editor (the command line's streaming merge).
+  void LimitReferenceSize(std::uint64_t limit) { referenceLimit_ = limit; }
   const MergeRules& Rules() const { return rules_; }
   // The path of the file taken as the reference, once there is one.
   const std::string& ReferencePath() const { return referencePath_; }
@@ -82,6 +86,7 @@ class MergeFlow {
   MessageSink& messages_;
   MergeRules rules_;
   std::string referencePath_;
+  std::uint64_t referenceLimit_ = kEditorCapacity;
   // The scans of the file being opened, kept from file to file: a large
   // merge then allocates and touches their memory once.
   ScannedText scanned_;

@@ -12,6 +12,7 @@
 // reads the files while what it read before is written.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ class StreamingMerge {
   StreamingMerge& operator=(const StreamingMerge&) = delete;
 
   void RefusePartlyMergedFiles(bool refuse) { flow_.RefusePartlyMergedFiles(refuse); }
+  void LimitFirstFileSize(std::uint64_t limit) { flow_.LimitReferenceSize(limit); }
 
   // Opens `files` in order as the merge job opens them, with the same
   // messages. Returns how many were refused.

@@ -528,6 +528,31 @@ TEST_F(CommandLineTest, AFileSizeLimitFailsTheWriteWithItsReason) {
 }
 #endif
 
+#ifndef _WIN32
+// The editor's capacity of 2 GiB is the window's: the command line takes a
+// first file of any size. Here one just over it, sparse, its records
+// followed by NUL bytes; a second file of another period is refused, so
+// that nothing is written.
+TEST_F(CommandLineTest, AFirstFileLargerThanTheEditorTakesIsMerged) {
+  const std::string declaration = testing::MakeDeclaration({});
+  const std::size_t end = declaration.find("</Records>");
+  const std::string large = dir.Write("large.xml", declaration.substr(0, end));
+  constexpr off_t kEditorCapacity = off_t{1} << 31;
+  ASSERT_EQ(truncate(large.c_str(), kEditorCapacity + 1), 0);
+  std::FILE* tail = std::fopen(large.c_str(), "ab");
+  ASSERT_NE(tail, nullptr);
+  std::fputs(declaration.substr(end).c_str(), tail);
+  ASSERT_EQ(std::fclose(tail), 0);
+  const std::string other = Write("other.xml", {.period = "201902"});
+
+  const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(large), Q(other)});
+  EXPECT_EQ(merge.status, 1) << merge.err;
+  EXPECT_EQ(merge.err, ShownName(other) + ": " + TextOf(Notice::kOtherPeriod) +
+                           " (the file has \"201902\", the reference \"201901\")\n"
+                           "tessarine: 1 of 2 files refused; nothing written\n");
+}
+#endif
+
 // --no-clobber: an output whose declaration or companion exists is refused.
 TEST_F(CommandLineTest, NoClobberRefusesAnExistingOutput) {
   const std::string a = Write("a.xml", {});
