@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/by_key.h"
 #include "cli/check.h"
 #include "cli/checksums.h"
 #include "cli/console.h"
@@ -50,6 +51,11 @@ constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
                                "(without it, such a file is merged with a warning,\n"
                                "and only a file whose records all were is refused)"};
 constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
+constexpr Option kByKey{'\0', "by-key", "",
+                        "merge sorts FILE... into groups by taxpayer, schema\n"
+                        "and period, and writes each group's declaration into\n"
+                        "DIR under its own FILE NAME, with its companion"};
+constexpr Option kDirectory{'d', "directory", "DIR", "where merge --by-key writes"};
 constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
 constexpr Option kFilesFrom{'\0', "files-from", "LIST",
                             "also take the files named in LIST, one a line (a CR\n"
@@ -66,6 +72,8 @@ constexpr const Option* kOptions[] = {
     &kOutput,
     &kNoDuplicates,
     &kNoClobber,
+    &kByKey,
+    &kDirectory,
     &kJson,
     &kFilesFrom,
     &kNull,
@@ -99,7 +107,14 @@ struct Command {
 
 void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, text); }
 
-int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
+// What a merge that was written holds.
+struct MergeTally {
+  std::uint64_t records = 0;
+  std::uint64_t skipped = 0;  // records merged before, left out
+};
+
+int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged,
+          MergeTally* tally = nullptr) {
   ConsoleMessages messages(stderr);
   StreamingMerge merge(messages);
   merge.RefusePartlyMergedFiles(refusePartlyMerged);
@@ -112,24 +127,33 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
   }
   ConsoleEditor editor;
   const auto bytes = [&merge](const auto& write) { merge.Write(write); };
-  return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kTrouble;
+  if (!SaveWithCompanion(output, bytes, editor, messages)) return kTrouble;
+  if (tally != nullptr) *tally = {merge.MergedRecords(), messages.SkippedRecords()};
+  return kSuccess;
 }
 
 // The name the declaration in `file` gives itself, in the folder of
 // `output`: empty when it cannot be read or its keys make no usable name.
 std::string OwnName(const std::string& output, const std::string& file) {
-  CompanionEntry entry;
+  std::optional<std::string> name;
   try {
-    entry = ReadCompanionEntry(file);
+    name = OwnFileName(ReadCompanionEntry(file));
   } catch (const FileError&) {
     return {};
   }
-  const PathRules& rules = PathRules::System();
-  const bool usable = !entry.taxpayer.empty() && !entry.schema.empty() && !entry.period.empty() &&
-                      std::none_of(entry.fileName.begin(), entry.fileName.end(), [&rules](char c) {
-                        return rules.IsSeparator(c) || static_cast<unsigned char>(c) < 0x20;
-                      });
-  return usable ? ShownName(platform::Sibling(output, entry.fileName)) : "";
+  return name ? ShownName(platform::Sibling(output, *name)) : "";
+}
+
+// --no-clobber: an output whose declaration or companion exists is refused,
+// printed. An exit status, or kSuccess.
+int RefuseClobbering(const std::string& output) {
+  for (const std::string& file : {output, CompanionPath(output)}) {
+    if (platform::SystemSteps().Exists(file)) {
+      Print(stderr, "tessarine: " + ShownName(file) + " exists; nothing written (--no-clobber)\n");
+      return kFailure;
+    }
+  }
+  return kSuccess;
 }
 
 // A companion's name is its declaration's with "JK.XML" made "CRC.XML": for
@@ -147,17 +171,38 @@ int RefuseOutput(const Invocation& given) {
                       "Try 'tessarine --help' for more information.\n");
     return kTrouble;
   }
-  if (!given.Has(kNoClobber)) return kSuccess;
-  for (const std::string& file : {output, companion}) {
-    if (platform::SystemSteps().Exists(file)) {
-      Print(stderr, "tessarine: " + ShownName(file) + " exists; nothing written (--no-clobber)\n");
-      return kFailure;
+  return given.Has(kNoClobber) ? RefuseClobbering(output) : kSuccess;
+}
+
+// One merge per group of FILE..., each written into DIR under its own FILE
+// NAME; a group with a file refused is not written, the others are. Prints
+// a line for each group written: "NAME: files N, records N, skipped N".
+int MergeByKey(const Invocation& given) {
+  ConsoleMessages messages(stderr);
+  const KeyGroups sorted = GroupByKey(given.files, messages);
+  int status = sorted.leftOut == 0 ? kSuccess : messages.ReportedFileFault() ? kTrouble : kFailure;
+  const std::string& folder = given.Value(kDirectory);
+  const bool endsInSeparator = PathRules::System().IsSeparator(folder.back());
+  for (const KeyGroup& group : sorted.groups) {
+    const std::string output = folder + (endsInSeparator ? "" : "/") + group.fileName;
+    MergeTally tally;
+    int merged = given.Has(kNoClobber) ? RefuseClobbering(output) : kSuccess;
+    if (merged == kSuccess) merged = Merge(output, group.files, given.Has(kNoDuplicates), &tally);
+    if (merged == kSuccess) {
+      Print(stdout, ShownName(output) + ": files " + std::to_string(group.files.size()) + ", records " +
+                        std::to_string(tally.records) + ", skipped " + std::to_string(tally.skipped) + "\n");
     }
+    status = std::max(status, merged);
   }
-  return kSuccess;
+  return status;
 }
 
 std::string MergeMisuse(const Invocation& given) {
+  if (given.Has(kByKey)) {
+    if (given.Has(kOutput)) return "--by-key takes no -o: it names each output by its keys";
+    return given.Has(kDirectory) ? "" : "merge --by-key needs -d DIR";
+  }
+  if (given.Has(kDirectory)) return "-d goes with merge --by-key only";
   if (!given.Has(kOutput)) return "merge needs -o OUT";
   // Its companion goes beside it, and standard output has no "beside".
   if (given.Value(kOutput) == "-") return "merge cannot write to standard output: OUT needs its companion beside it";
@@ -189,11 +234,14 @@ const Command kCommands[] = {
          &kOutput,
          &kNoDuplicates,
          &kNoClobber,
+         &kByKey,
+         &kDirectory,
          &kFilesFrom,
          &kNull,
      },
      MergeMisuse, true,
      [](const Invocation& given) {
+       if (given.Has(kByKey)) return MergeByKey(given);
        if (const int refused = RefuseOutput(given); refused != kSuccess) return refused;
        return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates));
      }},

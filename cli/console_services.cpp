@@ -57,6 +57,7 @@ void ConsoleMessages::ShowError(const Message& message) { Write(message, false);
 // A file taken with a remark is a warning; a file that could not be read is
 // as much a refusal as any error.
 void ConsoleMessages::ShowInformation(const Message& message) {
+  if (message.notice == Notice::kSomeAlreadyMerged) skippedRecords_ += message.count;
   Write(message, message.notice == Notice::kSomeAlreadyMerged);
 }
 

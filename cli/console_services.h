@@ -2,6 +2,7 @@
 // byte buffer in memory, and messages go to standard error.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,12 +32,15 @@ class ConsoleMessages : public MessageSink {
   // Whether a message said that a file could not be read or written: trouble
   // for the exit status, as against a file refused for what it holds.
   bool ReportedFileFault() const { return reportedFileFault_; }
+  // The records merged before that the warnings said were left out.
+  std::uint64_t SkippedRecords() const { return skippedRecords_; }
 
  private:
   void Write(const Message& message, bool warning);
 
   std::FILE* stream_;
   bool reportedFileFault_ = false;
+  std::uint64_t skippedRecords_ = 0;
 };
 
 }  // namespace tessarine

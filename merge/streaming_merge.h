@@ -33,6 +33,8 @@ class StreamingMerge {
 
   void RefusePartlyMergedFiles(bool refuse) { flow_.RefusePartlyMergedFiles(refuse); }
   void LimitFirstFileSize(std::uint64_t limit) { flow_.LimitReferenceSize(limit); }
+  // The records of the merged text, once OpenAll has taken its files.
+  std::uint64_t MergedRecords() const { return flow_.Rules().Head().records; }
 
   // Opens `files` in order as the merge job opens them, with the same
   // messages. Returns how many were refused.

@@ -15,6 +15,10 @@ _tessarine() {
       _filedir
       return
       ;;
+    -d | --directory)
+      _filedir -d
+      return
+      ;;
   esac
   $split && return
 
@@ -30,6 +34,8 @@ _tessarine() {
         -o?* | --output=*) given+='-o ' ;;
         --files-from) given+='--files-from ' && ((i++)) ;;
         --files-from=*) given+='--files-from ' ;;
+        -d | --directory) given+='-d ' && ((i++)) ;;
+        -d?* | --directory=*) given+='-d ' ;;
         *) given+="$word " ;;
       esac
     elif [[ -z $command ]]; then
@@ -45,9 +51,9 @@ _tessarine() {
     # Each option as its names, "|" between two names of one option.
     local options
     case $command in
-      '') options='-o|--output --no-duplicates --no-clobber --json --files-from -0|--null -c|--check --quiet
-                   --status -h|--help -v|--version' ;;
-      merge) options='-o|--output --no-duplicates --no-clobber --files-from -0|--null' ;;
+      '') options='-o|--output --no-duplicates --no-clobber --by-key -d|--directory --json --files-from -0|--null
+                   -c|--check --quiet --status -h|--help -v|--version' ;;
+      merge) options='-o|--output --no-duplicates --no-clobber --by-key -d|--directory --files-from -0|--null' ;;
       crc) options='-c|--check --quiet --status --files-from -0|--null' ;;
       verify) options='--quiet --status --files-from -0|--null' ;;
       check) options='--json --files-from -0|--null' ;;

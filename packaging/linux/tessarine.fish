@@ -26,6 +26,10 @@ complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not
     -l no-duplicates -d 'merge refuses a file with any record merged before'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-clobber" \
     -l no-clobber -d 'merge refuses an OUT that exists, or whose companion exists'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt by-key" \
+    -l by-key -d 'merge one declaration per taxpayer, schema and period'
+complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt -s d directory" \
+    -s d -l directory -x -a '(__fish_complete_directories)' -d 'where merge --by-key writes'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from check; and not __fish_contains_opt json" \
     -l json -d 'check reports as JSON'
 complete -c tessarine -n "not __fish_contains_opt files-from" -l files-from -r -F \

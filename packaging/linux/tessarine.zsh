@@ -13,6 +13,8 @@ local declarations='_files -g "*.(#i)xml(-.)"'
 local -a output=('(-o --output)'{-o+,--output=}"[where merge writes the merged declaration]:merged declaration:$declarations")
 local -a no_duplicates=('--no-duplicates[merge refuses a file with any record merged before]')
 local -a no_clobber=('--no-clobber[merge refuses an OUT that exists, or whose companion exists]')
+local -a by_key=('--by-key[merge one declaration per taxpayer, schema and period]'
+  '(-d --directory)'{-d+,--directory=}'[where merge --by-key writes]:folder:_files -/')
 local -a json=('--json[check reports as JSON]')
 local -a files_from=('--files-from=[also take the files named in LIST, one a line; - is standard input]:list:_files'
   '(-0 --null)'{-0,--null}'[the names in LIST end with a NUL byte]')
@@ -20,7 +22,7 @@ local -a check=('(-c --check)'{-c,--check}'[crc checks the files listed in its o
 local -a quiet=('--quiet[print only the failures]' '--status[print nothing: the exit status says]')
 
 local curcontext=$curcontext state line
-_arguments -s -S -C -A '-*' $output $no_duplicates $no_clobber $json $files_from $check $quiet \
+_arguments -s -S -C -A '-*' $output $no_duplicates $no_clobber $by_key $json $files_from $check $quiet \
   '(- *)'{-h,--help}'[show the help]' \
   '(- *)'{-v,--version}'[show the version]' \
   '1:command:->command' \
@@ -31,7 +33,7 @@ case $state in
   argument)
     curcontext=${curcontext%:*:*}:tessarine-$words[1]:
     case $words[1] in
-      merge) _arguments -s -S $output $no_duplicates $no_clobber $files_from "*:declaration:$declarations" ;;
+      merge) _arguments -s -S $output $no_duplicates $no_clobber $by_key $files_from "*:declaration:$declarations" ;;
       check) _arguments -s -S $json $files_from "*:declaration:$declarations" ;;
       verify) _arguments -s -S $quiet $files_from "*:declaration:$declarations" ;;
       crc) _arguments -s -S $check $quiet $files_from '*:file:_files' ;;

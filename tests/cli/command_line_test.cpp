@@ -408,6 +408,9 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo) {
       {{"merge", "-o", out, "--files-from"}, "--files-from needs LIST"},
       {{"check", "-c", Q(a)}, "-c goes with crc only"},
       {{"crc", "--quiet", Q(a)}, "--quiet goes with verify and crc -c only"},
+      {{"merge", "--by-key", Q(a)}, "merge --by-key needs -d DIR"},
+      {{"merge", "--by-key", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "--by-key takes no -o: it names each output by its keys"},
+      {{"merge", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "-d goes with merge --by-key only"},
       {{"check", "--status", Q(a)}, "--status goes with crc, verify only"},
       {{"crc", "-o", out, Q(a)}, "-o goes with merge only"},
       {{"verify", "--json", Q(a)}, "--json goes with check only"},
@@ -805,6 +808,52 @@ TEST_F(CommandLineTest, TheExitStatusTellsTheKindOfOutcome) {
       {"a failed check beside an unreadable file", {"check", Q(bad), Q(dir.Path("missing.xml"))}, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(Tessarine(c.arguments).status, c.status) << c.row;
+}
+
+// merge --by-key over a month's exports of three taxpayers for two periods:
+// one declaration per taxpayer and period, under its own name, each merged
+// by the usual rules with its first file as the reference; a file that is
+// no declaration is refused alone.
+TEST_F(CommandLineTest, MergeByKeyWritesOneDeclarationPerTaxpayerSchemaAndPeriod) {
+  const std::string t1 = "111111111111111", t2 = "222222222222222", t3 = "333333333333333";
+  const struct {
+    const char* name;
+    testing::DeclarationFields fields;
+  } exports[] = {
+      {"a.xml", {.taxpayer = t1, .period = "201901", .records = {"1", "2"}}},
+      {"b.xml", {.taxpayer = t2, .period = "201901", .records = {"1"}}},
+      {"c.xml", {.taxpayer = t1, .period = "201902", .records = {"4"}}},
+      {"d.xml", {.taxpayer = t1, .period = "201901", .records = {"3"}}},
+      {"e.xml", {.taxpayer = t3, .period = "201902", .records = {"1", "9"}}},
+      {"f.xml", {.taxpayer = t3, .period = "201902", .records = {"9", "8"}}},
+  };
+  QStringList arguments{"merge", "--by-key", "-d", Q(dir.Path("out"))};
+  for (const auto& file : exports) arguments << Q(Write(file.name, file.fields));
+  const std::string junk = dir.Write("notes.txt", "no declaration");
+  arguments << Q(junk);
+  ASSERT_TRUE(QDir().mkdir(Q(dir.Path("out"))));
+
+  const Outcome merge = Tessarine(arguments);
+  EXPECT_EQ(merge.status, 1) << merge.err;
+  const std::string out = dir.Path("out/");
+  const auto written = [&out](const std::string& name) { return ShownName(out + name) + ": "; };
+  EXPECT_EQ(merge.out, written("HGJKS201901_" + t1 + "_JK.XML") + "files 2, records 3, skipped 0\n" +
+                           written("HGJKS201901_" + t2 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
+                           written("HGJKS201902_" + t1 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
+                           written("HGJKS201902_" + t3 + "_JK.XML") + "files 2, records 3, skipped 1\n");
+  EXPECT_NE(merge.err.find(ShownName(junk) + ": " + testing::AsRedirected(TextOf(Notice::kNotADeclaration))),
+            std::string::npos)
+      << merge.err;
+
+  // Each is what merge -o makes of its group, and verify accepts it.
+  const std::string alone = dir.Path("alone_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(alone), Q(dir.Path("e.xml")), Q(dir.Path("f.xml"))}).status, 0);
+  EXPECT_EQ(testing::ReadBytes(out + "HGJKS201902_" + t3 + "_JK.XML"), testing::ReadBytes(alone));
+  const Outcome verify = Tessarine({"verify", "--quiet", Q(out + "HGJKS201901_" + t1 + "_JK.XML"),
+                                    Q(out + "HGJKS201901_" + t2 + "_JK.XML"), Q(out + "HGJKS201902_" + t1 + "_JK.XML"),
+                                    Q(out + "HGJKS201902_" + t3 + "_JK.XML")});
+  EXPECT_EQ(verify.status, 0) << verify.out;
+  EXPECT_EQ(QDir(Q(out)).count(), 2u + 8u) << "four pairs and nothing else";
 }
 
 // crc -c checks a list in crc's own output form, as sha256sum -c does;
