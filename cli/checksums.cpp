@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "cli/by_key.h"
 #include "cli/check.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
@@ -148,6 +149,17 @@ SavedPair ReadSavedPair(const std::string& file) {
   return pair;
 }
 
+// Why the pair's companion is not what the companion step would write for
+// its declaration now, or empty when it is.
+std::string Mismatch(const SavedPair& pair) {
+  // Keys make the companion's FILE NAME; without them it would be
+  // "__JK.XML", which no companion names.
+  if (!OwnFileName(pair.entry)) return "not a declaration: no taxpayer, schema or period";
+  const CompanionComparison comparison = CompareCompanion(pair.companionPath, pair.entry);
+  if (comparison.state == CompanionComparison::State::kMissing) return "companion missing: " + comparison.detail;
+  return comparison.detail;
+}
+
 }  // namespace
 
 int PrintCrcs(const std::vector<std::string>& files) {
@@ -182,10 +194,7 @@ int VerifyCompanions(const std::vector<std::string>& files, CheckLines shown) {
   for (const std::string& file : files) {
     std::string mismatch;
     try {
-      const SavedPair pair = ReadSavedPair(file);
-      const CompanionComparison comparison = CompareCompanion(pair.companionPath, pair.entry);
-      mismatch = comparison.state == CompanionComparison::State::kMissing ? "companion missing: " + comparison.detail
-                                                                          : comparison.detail;
+      mismatch = Mismatch(ReadSavedPair(file));
       if (!mismatch.empty()) status = std::max<int>(status, kFailure);
     } catch (const FileError& e) {
       mismatch = e.what();

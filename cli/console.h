@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/wording.h"
+
 namespace tessarine {
 
 // main's arguments, as typed. On Linux, the bytes given: a file name is
@@ -27,13 +29,19 @@ std::string FileNameArgument(const std::string& argument);
 bool NamesExistingFile(const std::string& argument);
 
 // Writes UTF-8 `text` to `stream` so that its reader can read it. On Linux,
-// the bytes as they are, except under a Chinese locale whose code set is not
-// UTF-8 (zh_CN.GBK, zh_CN.GB18030, zh_CN), where the text is written in that
-// code set; bytes that are no UTF-8, such as a file name in that code set,
-// pass as they are. On Windows, as Unicode to a console window (a Chinese
-// console shows the Chinese messages whatever its code page), and in the ANSI
-// code page, like the paths, to a file or a pipe.
+// in the code set of the user's locale: the bytes as they are under UTF-8
+// and under C or POSIX, which say nothing of one; under any other (GBK,
+// GB18030, Latin-1, EUC-JP, Big5) converted, a character the code set lacks
+// transliterated or "?", and bytes that are no UTF-8, such as a file name in
+// that code set, passed as they are. On Windows, as Unicode to a console
+// window (a Chinese console shows the Chinese messages whatever its code
+// page), and in the ANSI code page, like the paths, to a file or a pipe.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
+
+// The language of the messages: Chinese under a Chinese locale (zh_*) on
+// Linux, and under the ANSI code page 936 on Windows; English everywhere
+// else, the C and POSIX locales among them.
+Language MessageLanguage();
 
 // On Windows, where the window's program has no console of its own: when it
 // runs a command and its output was given nowhere to go, it writes to the

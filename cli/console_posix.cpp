@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
+#include <clocale>
+#include <string>
 
 #include "files/file_error.h"
 
@@ -14,44 +15,47 @@ namespace tessarine {
 
 namespace {
 
-// The code sets of glibc's Chinese locales other than UTF-8: a terminal
-// under one of them shows UTF-8 as garbage.
-constexpr std::array<std::string_view, 3> kChineseCodeSets = {"GBK", "GB18030", "GB2312"};
-
-// UTF-8 text in the code set of the user's Chinese locale, when the locale
-// (set by the program's start) has one.
-class ChineseLocaleText {
+// UTF-8 text in the code set of the user's locale (set by the program's
+// start), when it has one other than UTF-8. The C and POSIX locales' ASCII
+// says nothing of the terminal: their text goes as it is.
+class LocaleText {
  public:
-  ChineseLocaleText() {
-    const std::string_view codeSet = nl_langinfo(CODESET);
-    if (std::find(kChineseCodeSets.begin(), kChineseCodeSets.end(), codeSet) == kChineseCodeSets.end()) return;
-    converter_ = iconv_open(codeSet.data(), "UTF-8");
+  LocaleText() {
+    const std::string codeSet = nl_langinfo(CODESET);
+    if (codeSet == "UTF-8" || codeSet == "ANSI_X3.4-1968") return;
+    converter_ = iconv_open((codeSet + "//TRANSLIT").c_str(), "UTF-8");
   }
-  ~ChineseLocaleText() {
+  ~LocaleText() {
     if (Converts()) iconv_close(converter_);
   }
-  ChineseLocaleText(const ChineseLocaleText&) = delete;
-  ChineseLocaleText& operator=(const ChineseLocaleText&) = delete;
+  LocaleText(const LocaleText&) = delete;
+  LocaleText& operator=(const LocaleText&) = delete;
 
   bool Converts() const { return converter_ != kNone; }
 
-  // A character the code set lacks comes out as "?"; bytes that are no
-  // UTF-8 pass as they are.
+  // A character the code set lacks comes out transliterated or as "?";
+  // bytes that are no UTF-8 pass as they are.
   std::string Convert(std::string_view text) const {
-    // No character takes more than twice its UTF-8 bytes in these code sets.
-    std::string out(text.size() * 2, '\0');
+    std::string out(text.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0 && iconv(converter_, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+    std::size_t done = 0;  // bytes of `out` written
+    while (inLeft > 0) {
+      char* to = out.data() + done;
+      std::size_t outLeft = out.size() - done;
+      const bool failed = iconv(converter_, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1);
+      done = static_cast<std::size_t>(to - out.data());
+      if (!failed) break;
+      if (errno == E2BIG || outLeft < 4) {
+        out.resize(out.size() * 2);
+        continue;
+      }
       const std::size_t length = Utf8CharacterLength(std::string_view(in, inLeft));
-      *to++ = length == 0 ? *in : '?';
-      --outLeft;
+      out[done++] = length == 0 ? *in : '?';
       in += std::max<std::size_t>(length, 1);
       inLeft -= std::max<std::size_t>(length, 1);
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    out.resize(done);
     return out;
   }
 
@@ -71,10 +75,15 @@ bool NamesExistingFile(const std::string& argument) {
   return stat(argument.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+Language MessageLanguage() {
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  return messages != nullptr && std::string_view(messages).starts_with("zh") ? Language::kChinese : Language::kEnglish;
+}
+
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
-  static const ChineseLocaleText chinese;
-  if (chinese.Converts()) {
-    const std::string converted = chinese.Convert(text);
+  static const LocaleText local;
+  if (local.Converts()) {
+    const std::string converted = local.Convert(text);
     std::fwrite(converted.data(), 1, converted.size(), stream);
   } else {
     std::fwrite(text.data(), 1, text.size(), stream);

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "cli/console.h"
+#include "cli/wording.h"
 #include "merge/byte_buffer.h"
 #include "files/file_error.h"
 
@@ -15,34 +16,14 @@ void ConsoleEditor::AddLine(std::string_view line) {
   text_ += "\r\n";
 }
 
-namespace {
-
-// The notices of a save's commit and recovery, which the command line words
-// in English; every other in the program's own Chinese.
-std::string TextOf(const Message& message) {
-  switch (message.notice) {
-    case Notice::kSavedNotConfirmed:
-      return "saved, but the system could not confirm it is on disk";
-    case Notice::kInterruptedSaveFinished:
-      return "a save of this declaration and its companion was interrupted; it is finished now";
-    case Notice::kInterruptedSaveUndone:
-      return "a save of this declaration and its companion was interrupted; what it left is removed, "
-             "the pair is as it was";
-    default:
-      return NoticeText(message);
-  }
-}
-
-}  // namespace
-
 // "PATH: TEXT (REASON)", with "warning: " before the text of a warning.
 void ConsoleMessages::Write(const Message& message, bool warning) {
   if (std::holds_alternative<FileFault>(message.reason)) reportedFileFault_ = true;
   std::string line = ShownName(message.path);
   if (!line.empty()) line += ": ";
   if (warning) line += "warning: ";
-  line += TextOf(message);
-  if (const std::string reason = English(message.reason); !reason.empty()) {
+  line += NoticeWording(message, MessageLanguage());
+  if (const std::string reason = English(message.reason); !reason.empty() && !SaysFileIsMissing(message)) {
     line += " (";
     line += reason;
     line += ")";

@@ -25,6 +25,8 @@ bool NamesExistingFile(const std::string& argument) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+Language MessageLanguage() { return GetACP() == 936 ? Language::kChinese : Language::kEnglish; }
+
 void WriteConsoleText(std::FILE* stream, std::string_view text) {
   const std::wstring shown = platform::WideFromUtf8(text);
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

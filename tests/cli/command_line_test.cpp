@@ -22,6 +22,8 @@
 
 #include "app/local_path.h"
 #include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/wording.h"
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
@@ -32,12 +34,30 @@
 namespace tessarine {
 namespace {
 
-using testing::TextOf;
 
 using testing::Outcome;
 using testing::Tessarine;
 
 QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Whether the command line speaks Chinese to the tests: on Windows under
+// code page 936; on Linux never, the tests running it under C.UTF-8.
+bool ChineseHere() {
+#ifdef _WIN32
+  return MessageLanguage() == Language::kChinese;
+#else
+  return false;
+#endif
+}
+
+// A notice as the command line words it to the tests, in the code page of
+// the pipe it is read from.
+std::string Worded(Notice notice, std::uint64_t count = 0) {
+  const Language language = ChineseHere() ? Language::kChinese : Language::kEnglish;
+  return testing::AsRedirected(NoticeWording(Message{notice, {}, {}, count}, language));
+}
+
+std::string MissingFileWorded() { return ChineseHere() ? testing::AsRedirected("文件不存在！") : "no such file"; }
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -82,8 +102,8 @@ TEST_F(CommandLineTest, RefusedFilesAreEachReportedAndNothingIsWritten) {
   const std::string missing = dir.Path("missing.xml");
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(c), Q(missing)});
   EXPECT_EQ(merge.status, 2) << "a file that cannot be read is trouble";
-  EXPECT_NE(merge.err.find(ShownName(c) + ": " + testing::AsRedirected(TextOf(Notice::kOtherPeriod))), std::string::npos) << merge.err;
-  EXPECT_NE(merge.err.find(ShownName(missing) + ": " + testing::AsRedirected(TextOf(Notice::kNoFileOpened))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(c) + ": " + Worded(Notice::kOtherPeriod)), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(missing) + ": " + MissingFileWorded() + "\n"), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "c.xml"}));
 }
 
@@ -150,7 +170,7 @@ TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritte
   const std::string a = Write("a.xml", {});
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(a)});
   EXPECT_EQ(merge.status, 1);
-  EXPECT_NE(merge.err.find(ShownName(a) + ": " + testing::AsRedirected(TextOf(Notice::kAlreadyMerged))), std::string::npos) << merge.err;
+  EXPECT_NE(merge.err.find(ShownName(a) + ": " + Worded(Notice::kAlreadyMerged)), std::string::npos) << merge.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml"}));
 }
 
@@ -159,7 +179,7 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   const std::string a = dir.Write("a.xml", first);
   const std::string b = Write("b.xml", {.records = {"2", "3", "1"}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string text = testing::AsRedirected(TextOf(Notice::kSomeAlreadyMerged, 2));
+  const std::string text = Worded(Notice::kSomeAlreadyMerged, 2);
   const std::string warning = ShownName(b) + ": warning: " + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
@@ -550,7 +570,7 @@ TEST_F(CommandLineTest, AFirstFileLargerThanTheEditorTakesIsMerged) {
 
   const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(large), Q(other)});
   EXPECT_EQ(merge.status, 1) << merge.err;
-  EXPECT_EQ(merge.err, ShownName(other) + ": " + TextOf(Notice::kOtherPeriod) +
+  EXPECT_EQ(merge.err, ShownName(other) + ": " + Worded(Notice::kOtherPeriod) +
                            " (the file has \"201902\", the reference \"201901\")\n"
                            "tessarine: 1 of 2 files refused; nothing written\n");
 }
@@ -692,30 +712,70 @@ TEST_F(CommandLineTest, AReaderThatIsGoneEndsTheProgramQuietlyAsABrokenPipeDoes)
   }
 }
 
-// Under a Chinese locale whose code set is not UTF-8, the Chinese messages
-// come in that code set; under any other, in UTF-8.
-TEST_F(CommandLineTest, ChineseMessagesComeInTheCodeSetOfTheLocale) {
-  for (const char* chinese : {"zh_CN.GBK", "zh_CN.GB18030"}) {
+// Messages in the user's language, in the code set of the user's locale:
+// English under C, POSIX and English locales, the window's Chinese under
+// Chinese ones; converted to the locale's code set, file names included,
+// where it lacks a character transliterated or "?".
+TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
+  for (const char* chinese : {"zh_CN.UTF-8", "zh_CN.GBK", "zh_CN.GB18030"}) {
     locale_t available = newlocale(LC_ALL_MASK, chinese, nullptr);
     if (available == nullptr) GTEST_SKIP() << "no locale " << chinese << " on this machine (tools/setup makes it)";
     freelocale(available);
   }
-  testing::DeclarationFields otherPeriod;
-  otherPeriod.period = "201902";
-  const std::string a = Write("a.xml", {}), other = Write("other.xml", otherPeriod);
+  // A Latin-1 locale of the scratch folder's own, where localedef can make it.
+  const std::string locales = dir.Path("locales");
+  const bool latin1 = QDir().mkdir(Q(locales)) &&
+                      testing::Run("localedef", {"-i", "en_US", "-f", "ISO-8859-1", Q(locales + "/en_US.ISO-8859-1")})
+                              .status == 0;
+  const std::string a = Write("a.xml", {}), other = Write("其他.xml", {.period = "201902"});
+  const std::string english = ": not the same period as the first file (the file has \"201902\", the reference \"201901\")\n";
+  const std::string chinese = ": 所选择的XML的所属时期不同！ (the file has \"201902\", the reference \"201901\")\n";
   const struct {
     const char* locale;
     const char* codeSet;
-  } cases[] = {{"zh_CN.GBK", "GBK"}, {"zh_CN.GB18030", "GB18030"}, {"C.UTF-8", "UTF-8"}, {"C", "UTF-8"}};
+    std::string expected;  // UTF-8, before its conversion to the code set
+  } cases[] = {
+      {"C", "UTF-8", other + english},
+      {"POSIX", "UTF-8", other + english},
+      {"C.UTF-8", "UTF-8", other + english},
+      {"zh_CN.UTF-8", "UTF-8", other + chinese},
+      {"zh_CN.GBK", "GBK", other + chinese},
+      {"zh_CN.GB18030", "GB18030", other + chinese},
+      {"en_US.ISO-8859-1", "ISO-8859-1", dir.Path("") + "??.xml" + english},
+  };
+  for (const auto& c : cases) {
+    const bool ownLocale = c.codeSet == std::string_view("ISO-8859-1");
+    if (ownLocale && !latin1) continue;
+    QProcessEnvironment environment = testing::NoDisplayEnvironment();
+    environment.insert("LC_ALL", c.locale);
+    // With LOCPATH, glibc looks nowhere else, not in its locale archive.
+    if (ownLocale) environment.insert("LOCPATH", Q(locales));
+    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(other)}, {}, environment);
+    EXPECT_EQ(merge.status, 1) << c.locale;
+    const QByteArray expected = QStringEncoder(c.codeSet).encode(QString::fromStdString(c.expected));
+    EXPECT_EQ(merge.err, expected.toStdString() + "tessarine: 1 of 2 files refused; nothing written\n") << c.locale;
+  }
+}
+
+// A missing input says so, in the user's language; verify of a file that
+// is no declaration says that.
+TEST_F(CommandLineTest, AMissingInputAndAFileThatIsNoDeclarationAreCalledSo) {
+  const std::string a = Write("a.xml", {}), missing = dir.Path("missing.xml");
+  const struct {
+    const char* locale;
+    std::string said;
+  } cases[] = {{"C.UTF-8", "no such file"}, {"zh_CN.UTF-8", "文件不存在！"}};
   for (const auto& c : cases) {
     QProcessEnvironment environment = testing::NoDisplayEnvironment();
     environment.insert("LC_ALL", c.locale);
-    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(other)}, {}, environment);
-    EXPECT_EQ(merge.status, 1) << c.locale;
-    QStringEncoder encoder(c.codeSet);
-    const QByteArray expected = encoder.encode(QString::fromStdString(other + ": " + TextOf(Notice::kOtherPeriod)));
-    EXPECT_NE(merge.err.find(expected.toStdString()), std::string::npos) << c.locale << "\n" << merge.err;
+    const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(missing)}, {}, environment);
+    EXPECT_EQ(merge.status, 2) << c.locale;
+    EXPECT_EQ(merge.err, missing + ": " + c.said + "\ntessarine: 1 of 2 files refused; nothing written\n") << c.locale;
   }
+  const std::string notes = dir.Write("notes.txt", "no declaration");
+  const Outcome verify = Tessarine({"verify", Q(notes)});
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_EQ(verify.out, notes + ": FAILED (not a declaration: no taxpayer, schema or period)\n");
 }
 #endif
 
@@ -841,7 +901,7 @@ TEST_F(CommandLineTest, MergeByKeyWritesOneDeclarationPerTaxpayerSchemaAndPeriod
                            written("HGJKS201901_" + t2 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
                            written("HGJKS201902_" + t1 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
                            written("HGJKS201902_" + t3 + "_JK.XML") + "files 2, records 3, skipped 1\n");
-  EXPECT_NE(merge.err.find(ShownName(junk) + ": " + testing::AsRedirected(TextOf(Notice::kNotADeclaration))),
+  EXPECT_NE(merge.err.find(ShownName(junk) + ": " + Worded(Notice::kNotADeclaration)),
             std::string::npos)
       << merge.err;
 

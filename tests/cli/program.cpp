@@ -37,6 +37,9 @@ QProcessEnvironment NoDisplayEnvironment() {
   environment.remove("DISPLAY");
   environment.remove("WAYLAND_DISPLAY");
   environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+  // The command line words its messages in the locale's language: the
+  // tests expect English, whatever the machine's locale.
+  environment.insert("LC_ALL", "C.UTF-8");
   return environment;
 }
 

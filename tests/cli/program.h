@@ -8,8 +8,8 @@
 
 namespace tessarine::testing {
 
-// The test's own environment without any window system: the command line
-// must not need one.
+// The test's own environment without any window system, which the command
+// line must not need, under the C.UTF-8 locale.
 QProcessEnvironment NoDisplayEnvironment();
 
 struct Outcome {

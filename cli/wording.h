@@ -1,0 +1,22 @@
+// The command line's words for the logic's notices, in the user's language:
+// one table per language.
+#pragma once
+
+#include <string>
+
+#include "merge/messages.h"
+
+namespace tessarine {
+
+enum class Language { kEnglish, kChinese };
+
+// The notice's text in `language`. Chinese is the window's own text, byte for
+// byte, where the window has one. An input that does not exist is said to
+// be missing, in place of the window's "no file opened, choose again".
+std::string NoticeWording(const Message& message, Language language);
+
+// Whether the message says only that its file does not exist: its reason
+// adds nothing then.
+bool SaysFileIsMissing(const Message& message);
+
+}  // namespace tessarine
