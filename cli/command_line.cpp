@@ -102,6 +102,7 @@ struct Command {
   // What else is wrong with the options it is given, or empty.
   std::string (*misuse)(const Invocation& given);
   bool needsFiles;  // with none, it says so; crc reads standard input
+  bool eachFileAlone;  // a file it cannot use stops it for that file alone
   int (*run)(const Invocation& given);
 };
 
@@ -239,7 +240,7 @@ const Command kCommands[] = {
          &kFilesFrom,
          &kNull,
      },
-     MergeMisuse, true,
+     MergeMisuse, true, false,
      [](const Invocation& given) {
        if (given.Has(kByKey)) return MergeByKey(given);
        if (const int refused = RefuseOutput(given); refused != kSuccess) return refused;
@@ -248,19 +249,19 @@ const Command kCommands[] = {
     {"crc", "crc [FILE...]",
      "print the CRC-32 of each file; with no FILE, or\n"
      "FILE -, of standard input",
-     {&kCheck, &kQuiet, &kStatus, &kFilesFrom, &kNull}, CrcMisuse, false,
+     {&kCheck, &kQuiet, &kStatus, &kFilesFrom, &kNull}, CrcMisuse, false, true,
      [](const Invocation& given) {
        const std::vector<std::string> files = given.files.empty() ? std::vector<std::string>{"-"} : given.files;
        return given.Has(kCheck) ? CheckCrcLists(files, CheckLinesOf(given)) : PrintCrcs(files);
      }},
     {"verify", "verify FILE...", "check each saved declaration against its CRC companion",
-     {&kQuiet, &kStatus, &kFilesFrom, &kNull}, NoMisuse, true,
+     {&kQuiet, &kStatus, &kFilesFrom, &kNull}, NoMisuse, true, true,
      [](const Invocation& given) { return VerifyCompanions(given.files, CheckLinesOf(given)); }},
     {"check", "check FILE...",
      "check saved declarations before handing them in: the\n"
      "markers, keys, record count, duplicate records and\n"
      "the companion",
-     {&kJson, &kFilesFrom, &kNull}, NoMisuse, true,
+     {&kJson, &kFilesFrom, &kNull}, NoMisuse, true, true,
      [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
 };
 
@@ -399,35 +400,48 @@ std::string ReadArguments(std::span<const std::string> arguments, Request& reque
   return CheckAgainstCommand(request);
 }
 
+// What taking the names of the files left the command.
+enum class NamesTaken { kAll, kSomeRefused, kNone };
+
 // The names of the files the command is given, as the system takes them,
 // those of --files-from's list after the arguments', every one before
 // anything is opened or written. A name the system cannot hold, or a list
-// that cannot be read, is reported; then nothing is.
-bool TakeFileNames(Invocation& given) {
-  bool held = true;
-  const auto take = [&held](std::string& name) {
+// that cannot be read, is reported. A command that does each file alone
+// goes on with the names held; merge, whose output needs every input, does
+// nothing then.
+NamesTaken TakeFileNames(Invocation& given, bool eachFileAlone) {
+  const auto take = [](std::string& name) {
     try {
       name = FileNameArgument(name);
+      return true;
     } catch (const FileError& e) {
       Print(stderr, std::string("tessarine: ") + e.what() + "\n");
-      held = false;
+      return false;
     }
   };
+  bool optionsHeld = true;
   for (auto& [option, value] : given.options) {
-    if (!option->value.empty()) take(value);
+    if (!option->value.empty()) optionsHeld = take(value) && optionsHeld;
   }
-  if (held && given.Has(kFilesFrom)) {
+  if (!optionsHeld) return NamesTaken::kNone;
+  if (given.Has(kFilesFrom)) {
     try {
       std::vector<std::string> listed = ReadListEntries(given.Value(kFilesFrom), given.Has(kNull) ? '\0' : '\n');
       std::erase(listed, "");
       given.files.insert(given.files.end(), listed.begin(), listed.end());
     } catch (const FileError& e) {
       Print(stderr, std::string("tessarine: ") + e.what() + "\n");
-      return false;
+      return NamesTaken::kNone;
     }
   }
-  for (std::string& file : given.files) take(file);
-  return held;
+  std::vector<std::string> held;
+  for (std::string& file : given.files) {
+    if (take(file)) held.push_back(std::move(file));
+  }
+  const bool allHeld = held.size() == given.files.size();
+  given.files = std::move(held);
+  if (allHeld) return NamesTaken::kAll;
+  return eachFileAlone && !given.files.empty() ? NamesTaken::kSomeRefused : NamesTaken::kNone;
 }
 
 int Run(Request& request) {
@@ -439,9 +453,14 @@ int Run(Request& request) {
     Print(stdout, "tessarine " TESSARINE_VERSION "\n");
     return kSuccess;
   }
-  if (!TakeFileNames(request.given)) return kTrouble;
+  const NamesTaken names = TakeFileNames(request.given, request.command->eachFileAlone);
+  if (names == NamesTaken::kNone) return kTrouble;
   try {
-    return request.command->run(request.given);
+    const int status = request.command->run(request.given);
+    return names == NamesTaken::kSomeRefused ? kTrouble : status;
+  } catch (const FileError& e) {
+    Print(stderr, "tessarine: " + ReasonWording(e.Fault()) + "\n");
+    return kTrouble;
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");
     return kTrouble;

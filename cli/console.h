@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/wording.h"
+#include "files/file_error.h"
 
 namespace tessarine {
 
@@ -37,6 +38,12 @@ bool NamesExistingFile(const std::string& argument);
 // window (a Chinese console shows the Chinese messages whatever its code
 // page), and in the ANSI code page, like the paths, to a file or a pipe.
 void WriteConsoleText(std::FILE* stream, std::string_view text);
+
+// Whether the fault is a file that could not be made because its folder
+// refuses new files. On Linux, creating a file asks the folder alone: a
+// denial then is the folder's. On Windows a read-only file gives the same
+// denial as its folder: there it is never said to be the folder's.
+bool RefusedByItsFolder(const FileFault& fault);
 
 // The language of the messages: Chinese under a Chinese locale (zh_*) on
 // Linux, and under the ANSI code page 936 on Windows; English everywhere

@@ -75,6 +75,12 @@ bool NamesExistingFile(const std::string& argument) {
   return stat(argument.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+bool RefusedByItsFolder(const FileFault& fault) {
+  const int code = fault.systemCode;
+  return fault.operation == FileOperation::kCreate && fault.problem == FileProblem::kSystem &&
+         (code == EACCES || code == EPERM || code == EROFS);
+}
+
 Language MessageLanguage() {
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
   return messages != nullptr && std::string_view(messages).starts_with("zh") ? Language::kChinese : Language::kEnglish;

@@ -23,7 +23,7 @@ void ConsoleMessages::Write(const Message& message, bool warning) {
   if (!line.empty()) line += ": ";
   if (warning) line += "warning: ";
   line += NoticeWording(message, MessageLanguage());
-  if (const std::string reason = English(message.reason); !reason.empty() && !SaysFileIsMissing(message)) {
+  if (const std::string reason = ReasonWording(message.reason); !reason.empty() && !SaysFileIsMissing(message)) {
     line += " (";
     line += reason;
     line += ")";

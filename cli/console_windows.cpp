@@ -25,6 +25,8 @@ bool NamesExistingFile(const std::string& argument) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool RefusedByItsFolder(const FileFault&) { return false; }
+
 Language MessageLanguage() { return GetACP() == 936 ? Language::kChinese : Language::kEnglish; }
 
 void WriteConsoleText(std::FILE* stream, std::string_view text) {

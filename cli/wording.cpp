@@ -1,6 +1,10 @@
 #include "cli/wording.h"
 
+#include <algorithm>
 #include <variant>
+
+#include "cli/console.h"
+#include "files/path_rules.h"
 
 namespace tessarine {
 
@@ -30,7 +34,23 @@ std::string English(const Message& message) {
   return {};
 }
 
+// The folder of `path`, as it names it: "." for none.
+std::string FolderOf(const std::string& path) {
+  const PathRules& rules = PathRules::System();
+  const auto last = std::find_if(path.rbegin(), path.rend(), [&rules](char c) { return rules.IsSeparator(c); });
+  if (last == path.rend()) return ".";
+  const std::size_t end = static_cast<std::size_t>(path.rend() - last) - 1;
+  return path.substr(0, end == 0 ? 1 : end);
+}
+
 }  // namespace
+
+std::string ReasonWording(const Reason& reason) {
+  const FileFault* fault = std::get_if<FileFault>(&reason);
+  if (fault == nullptr || !RefusedByItsFolder(*fault)) return English(reason);
+  return "Cannot create file " + ShownName(fault->path) + ": the folder " + ShownName(FolderOf(fault->path)) +
+         " lets no file be made in it (" + SystemReason(fault->systemCode) + ")";
+}
 
 bool SaysFileIsMissing(const Message& message) {
   const FileFault* fault = std::get_if<FileFault>(&message.reason);

@@ -15,6 +15,11 @@ enum class Language { kEnglish, kChinese };
 // be missing, in place of the window's "no file opened, choose again".
 std::string NoticeWording(const Message& message, Language language);
 
+// `reason` in English, as English() words it, except that a file that could
+// not be made because its folder refuses new files names that folder: the
+// file itself may well let itself be written.
+std::string ReasonWording(const Reason& reason);
+
 // Whether the message says only that its file does not exist: its reason
 // adds nothing then.
 bool SaysFileIsMissing(const Message& message);

@@ -379,13 +379,19 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
   const std::map<std::string, std::string> companions = {{"UTF-8", "申报表CRC.XML"}, {"code page 936", "申报表CRC.XML"}};
   const auto companion = companions.find(SystemCodePageName());
   if (companion == companions.end()) {
-    const Outcome merge = Tessarine({"merge", "-o", out, Q(Write("a.xml", {}))});
+    const std::string a = Write("a.xml", {});
+    const Outcome merge = Tessarine({"merge", "-o", out, Q(a)});
     EXPECT_EQ(merge.status, 2);
     EXPECT_NE(merge.err.find(testing::AsRedirected("Cannot use file name " + out.toStdString() + ": " +
                                                    SystemCodePageName() + " has no character \"申\"")),
               std::string::npos)
         << merge.err;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << "nothing written";
+    // A command that does each file alone refuses that name alone.
+    const Outcome crc = Tessarine({"crc", first, Q(a)});
+    EXPECT_EQ(crc.status, 2);
+    EXPECT_TRUE(crc.out.starts_with(CrcText(FileCrc32(a)) + "  ")) << crc.out;
+    EXPECT_NE(crc.err.find("Cannot use file name"), std::string::npos) << crc.err;
     return;
   }
 
@@ -573,6 +579,36 @@ TEST_F(CommandLineTest, AFirstFileLargerThanTheEditorTakesIsMerged) {
   EXPECT_EQ(merge.err, ShownName(other) + ": " + Worded(Notice::kOtherPeriod) +
                            " (the file has \"201902\", the reference \"201901\")\n"
                            "tessarine: 1 of 2 files refused; nothing written\n");
+}
+#endif
+
+#ifndef _WIN32
+// An output that may be written, in a folder that lets no file be made in
+// it: the message names the folder, not the file.
+TEST_F(CommandLineTest, AFolderThatRefusesNewFilesIsNamed) {
+  const std::string a = Write("a.xml", {});
+  const std::string folder = dir.Path("read-only");
+  ASSERT_TRUE(QDir().mkdir(Q(folder)));
+  const std::string out = folder + "/out_JK.XML";
+  WriteWholeFile(out, "old");
+  ASSERT_EQ(chmod(out.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  Outcome merge;
+  if (geteuid() != 0) {
+    merge = Tessarine({"merge", "-o", Q(out), Q(a)});
+  } else {
+    // Root makes files anywhere: the merge runs as another user.
+    ASSERT_EQ(chmod(dir.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(a.c_str(), 0644), 0);
+    merge = testing::Run("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TESSARINE_PROGRAM, "merge",
+                                     "-o", Q(out), Q(a)});
+    if (merge.err.find("setpriv") != std::string::npos || merge.status == -2) GTEST_SKIP() << "cannot run as nobody: " << merge.err;
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(merge.status, 2);
+  EXPECT_EQ(merge.err, "tessarine: Cannot create file " + out + ": the folder " + folder + " lets no file be made in it (" +
+                           ErrnoReason(EACCES) + ")\n");
+  EXPECT_EQ(testing::ReadBytes(out), "old");
 }
 #endif
 
