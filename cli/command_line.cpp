@@ -20,7 +20,6 @@
 #include "cli/exit_status.h"
 #include "cli/file_list.h"
 #include "crc/companion.h"
-#include "crc/crc32.h"
 #include "crc/save.h"
 #include "files/path_rules.h"
 #include "files/read.h"

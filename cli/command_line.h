@@ -7,7 +7,9 @@
 namespace tessarine {
 
 // Runs the command that `argv` names (main's arguments) and returns the exit
-// status: 0 success, 1 a refused input or a failed write, 2 a usage error.
+// status (exit_status.h): 0 all good; 1 a file refused, a check failed, a
+// companion disagrees; 2 a usage error, a file that cannot be read or
+// written.
 // Needs no QCoreApplication: the command line starts faster without one.
 int RunCommandLine(int argc, char** argv);
 

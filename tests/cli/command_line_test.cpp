@@ -84,7 +84,7 @@ TEST_F(CommandLineTest, MergeWritesTheResultAndItsCompanionThatVerifyAccepts) {
 
   const Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 0);
-  EXPECT_EQ(verify.out, ShownName(out) + ": OK\n");
+  EXPECT_EQ(verify.out, NameText(out) + ": OK\n") << "the name as given, as crc prints it";
 }
 
 TEST_F(CommandLineTest, SingleFileIsLoadedAndSavedWithCompanion) {
@@ -154,7 +154,7 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
   dir.Write("out_JK.XML", bytes + " ");
   Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.out.find(ShownName(out) + ": FAILED (CRC differs"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(NameText(out) + ": FAILED (CRC differs"), std::string::npos) << verify.out;
 
   dir.Write("out_JK.XML", testing::MakeDeclaration({.period = "209912"}));
   verify = Tessarine({"verify", Q(out)});
@@ -410,7 +410,7 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
 
   const Outcome verify = Tessarine({"verify", out});
   EXPECT_EQ(verify.status, 0) << verify.out;
-  EXPECT_EQ(verify.out, QDir::toNativeSeparators(out).toStdString() + ": OK\n");
+  EXPECT_EQ(verify.out, out.toStdString() + ": OK\n");
   const Outcome crc = Tessarine({"crc", out});
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
@@ -978,8 +978,8 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
     const std::string row = c.quietness != nullptr ? c.quietness : "plain";
     EXPECT_EQ(check.status, 2) << row << ": a file cannot be read";
     EXPECT_EQ(check.out, c.out) << row;
-    EXPECT_EQ(check.err, "tessarine: Cannot open file " + gone + ": " + testing::MissingFileReason() + "\n" + "tessarine: " +
-                             list + ":4: not a line of crc's output\n")
+    EXPECT_EQ(check.err, "tessarine: Cannot open file " + ShownName(gone) + ": " + testing::MissingFileReason() + "\n" +
+                             "tessarine: " + ShownName(list) + ":4: not a line of crc's output\n")
         << row;
   }
   dir.Write("list", CrcText(Crc32(0, "abd")) + "  " + changed + "\n");
@@ -991,7 +991,7 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome quiet = Tessarine({"verify", "--quiet", Q(out), Q(lone)});
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_TRUE(quiet.out.starts_with(ShownName(lone) + ": FAILED (companion missing")) << quiet.out;
+  EXPECT_TRUE(quiet.out.starts_with(NameText(lone) + ": FAILED (companion missing")) << quiet.out;
   EXPECT_EQ(quiet.out.find(": OK"), std::string::npos) << quiet.out;
   const Outcome status = Tessarine({"verify", "--status", Q(out), Q(lone)});
   EXPECT_EQ(status.status, 1);
