@@ -38,6 +38,10 @@ int OpenWindow(int, char**, const std::vector<std::string>&) {
   std::wstring commandLine = L"\"" + program + L"\"" + std::wstring(ArgumentsAfterProgram(GetCommandLineW()));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // No standard handles at all, rather than copies of this program's: a
+  // pipe from a script that started it would stay open as long as the
+  // window, and the script's reader wait for it.
+  startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started)) {
