@@ -105,6 +105,10 @@ QString ChineseOf(const ValuesDiffer& values) {
   return QStringLiteral("本文件为%1，参考文件为%2").arg(Quoted(Gbk(values.file)), Quoted(Gbk(values.reference)));
 }
 
+QString ChineseOf(const InvoiceMergedBefore& invoice) {
+  return QStringLiteral("第一条的票号：%1").arg(Gbk(invoice.number));
+}
+
 QString ChineseOf(const UnencodableCharacter& unencodable) {
   const char32_t character = unencodable.character;
   return QStringLiteral("第 %1 行第 %2 列的字符%3（U+%4）无法用 GBK 编码")

@@ -54,7 +54,8 @@ void ConsoleMessages::ShowError(const Message& message) { WriteMessage(stream_, 
 // A file taken with a remark is a warning; a file that could not be read is
 // as much a refusal as any error.
 void ConsoleMessages::ShowInformation(const Message& message) {
-  WriteMessage(stream_, message, message.notice == Notice::kSomeAlreadyMerged);
+  WriteMessage(stream_, message,
+               message.notice == Notice::kSomeAlreadyMerged || message.notice == Notice::kInvoicesMergedBefore);
 }
 
 }  // namespace tessarine
