@@ -16,10 +16,11 @@ PairReading HoldPairForReading(const std::string& file);
 // Checks each of `files` and prints one block per file on standard output,
 // as text or, with `json`, as one JSON array with the same members for every
 // file: whether it is a declaration, its keys, its declared and actual
-// record counts, its duplicate records and its companion. Returns 0 when
-// every file is a declaration with no empty key, whose count agrees, that
-// has no duplicate records and whose companion, if there is one, can be read
-// and agrees; 1 otherwise.
+// record counts, its duplicate records, its invoices declared twice (two
+// records of one invoice number with other bytes) and its companion.
+// Returns 0 when every file is a declaration with no empty key, whose count
+// agrees, that has no duplicate records and no invoice declared twice, and
+// whose companion, if there is one, can be read and agrees; 1 otherwise.
 int CheckDeclarations(const std::vector<std::string>& files, bool json);
 
 }  // namespace tessarine

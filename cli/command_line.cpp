@@ -45,9 +45,11 @@ constexpr Option kOutput{'o', "output", "OUT",
                          "ending in JK.XML, whose companion is CRC.XML in place\n"
                          "of JK.XML"};
 constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
-                               "merge refuses a file with any record merged before\n"
-                               "(without it, such a file is merged with a warning,\n"
-                               "and only a file whose records all were is refused)"};
+                               "merge refuses a file with any record merged before,\n"
+                               "or with an invoice number merged before in another\n"
+                               "record (without it, such a file is merged with a\n"
+                               "warning, and only a file whose records all were\n"
+                               "merged is refused)"};
 constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
 constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
 constexpr Option kHelp{'h', "help", "", "show this help"};
@@ -205,8 +207,8 @@ const Command kCommands[] = {
      [](const Invocation& given) { return Verify(given.files); }},
     {"check", "check FILE...",
      "check saved declarations before handing them in: the\n"
-     "markers, keys, record count, duplicate records and\n"
-     "the companion",
+     "markers, keys, record count, duplicate records,\n"
+     "invoices declared twice and the companion",
      {&kJson}, nullptr, [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
 };
 
