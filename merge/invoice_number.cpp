@@ -1,6 +1,8 @@
 #include "merge/invoice_number.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "merge/byte_rules.h"
@@ -16,14 +18,17 @@ constexpr std::string_view kCodeAndNumber[] = {"FPDM", "FPHM"};  // 发票代码
 constexpr std::string_view kPaymentBook[] = {"JKSHM"};           // 海关缴款书号码
 constexpr std::span<const std::string_view> kNumberKinds[] = {kCodeAndNumber, kPaymentBook};
 
-// The names the kinds use, counted as often as they occur.
-constexpr std::size_t kNumberNames = [] {
-  std::size_t names = 0;
-  for (const std::span<const std::string_view> kind : kNumberKinds) names += kind.size();
-  return names;
+// The lengths of the names the kinds use, to pass over others at a glance.
+constexpr std::pair<std::size_t, std::size_t> kNameLengths = [] {
+  std::pair<std::size_t, std::size_t> lengths{~std::size_t{0}, 0};
+  for (const std::span<const std::string_view> kind : kNumberKinds) {
+    for (const std::string_view name : kind) lengths = {std::min(lengths.first, name.size()), std::max(lengths.second, name.size())};
+  }
+  return lengths;
 }();
 
 bool IsNumberName(std::string_view name) {
+  if (name.size() < kNameLengths.first || name.size() > kNameLengths.second) return false;
   for (const std::span<const std::string_view> kind : kNumberKinds) {
     for (const std::string_view numberName : kind) {
       if (numberName == name) return true;
@@ -34,25 +39,9 @@ bool IsNumberName(std::string_view name) {
 
 constexpr bool IsQuote(char byte) { return byte == '"' || byte == '\''; }
 
-// Calls `visit(name, value)` for each attribute of `tag`, in order.
-template <typename Visit>
-void ForEachAttribute(std::string_view tag, Visit&& visit) {
-  std::size_t from = 0;
-  for (std::size_t equals = tag.find('=', from); equals != std::string_view::npos; equals = tag.find('=', from)) {
-    from = equals + 1;
-    if (from >= tag.size() || !IsQuote(tag[from])) continue;
-    const std::size_t close = tag.find(tag[from], from + 1);
-    if (close == std::string_view::npos) return;
-    std::size_t nameStart = equals;
-    while (nameStart > 0 && !IsBlank(tag[nameStart - 1]) && !IsQuote(tag[nameStart - 1])) --nameStart;
-    if (nameStart < equals) visit(tag.substr(nameStart, equals - nameStart), tag.substr(from + 1, close - from - 1));
-    from = close + 1;
-  }
-}
-
 // The start tag of a record's normalised form, from its bytes.
-StartTag TagOf(std::string_view recordBytes) {
-  StartTag tag;
+StartTag TagOf(std::string_view recordBytes, StartTag::Keep keep) {
+  StartTag tag(keep);
   tag.Start();
   LineBreakScanner breaks(recordBytes);
   for (std::size_t from = 0; from <= recordBytes.size();) {
@@ -66,82 +55,115 @@ StartTag TagOf(std::string_view recordBytes) {
 }  // namespace
 
 void StartTag::Start() {
-  text_.clear();
-  quote_ = '\0';
+  count_ = 0;
+  length_ = 0;
   complete_ = false;
+  quote_ = '\0';
+  value_ = nullptr;
+  name_.clear();
+}
+
+std::string* StartTag::Kept(std::string_view name) {
+  if (keep_ == Keep::kNumberAttributes) {
+    if (!IsNumberName(name)) return nullptr;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (attributes_[i].first == name) return nullptr;
+    }
+  }
+  // It counts once its value is closed.
+  if (count_ == attributes_.size()) attributes_.emplace_back();
+  Attribute& attribute = attributes_[count_];
+  attribute.first.assign(name);
+  attribute.second.clear();
+  return &attribute.second;
 }
 
 void StartTag::Add(std::string_view run) {
   if (complete_) return;
-  // Quoted values are passed over whole: a ">" in one ends nothing.
+  if (run.size() >= kLongestStartTag - length_) {
+    run = run.substr(0, kLongestStartTag - length_);
+    complete_ = true;
+  }
+  length_ += run.size();
+  // A quoted run is passed over whole; the bytes between are a few, of
+  // names, which are seen where they stand unless a line break cut one.
   std::size_t at = 0;
+  std::size_t nameFrom = 0;  // where the bytes of the name being read start in `run`
   while (at < run.size()) {
     if (quote_ != '\0') {
-      const std::size_t close = run.find(quote_, at);
-      if (close == std::string_view::npos) {
-        at = run.size();
-        break;
+      const void* close = std::memchr(run.data() + at, quote_, run.size() - at);
+      const std::size_t end = close ? static_cast<std::size_t>(static_cast<const char*>(close) - run.data()) : run.size();
+      if (value_ != nullptr) value_->append(run.substr(at, end - at));
+      if (close == nullptr) return;
+      if (value_ != nullptr) {
+        ++count_;
+        // The first kind of number read whole is the record's: what
+        // follows does not change it.
+        if (keep_ == Keep::kNumberAttributes && NumberKind() != nullptr) {
+          complete_ = true;
+          return;
+        }
       }
       quote_ = '\0';
-      at = close + 1;
+      value_ = nullptr;
+      at = nameFrom = end + 1;
       continue;
     }
-    const std::size_t special = run.find_first_of("\"'>", at);
-    if (special == std::string_view::npos) {
-      at = run.size();
-    } else if (run[special] == '>') {
-      at = special + 1;
+    while (at < run.size() && !IsBlank(run[at]) && !IsQuote(run[at]) && run[at] != '>') ++at;
+    if (at == run.size()) {
+      name_.append(run.substr(nameFrom));
+      return;
+    }
+    const char byte = run[at];
+    if (byte == '>') {
       complete_ = true;
-      break;
-    } else {
-      quote_ = run[special];
-      at = special + 1;
+      return;
     }
+    if (IsQuote(byte)) {
+      quote_ = byte;
+      std::string_view name = run.substr(nameFrom, at - nameFrom);
+      if (!name_.empty()) name = name_.append(name);
+      if (name.size() > 1 && name.back() == '=') value_ = Kept(name.substr(0, name.size() - 1));
+    }
+    name_.clear();
+    at = nameFrom = at + 1;
   }
-  const std::size_t room = kLongestStartTag - text_.size();
-  text_.append(run.substr(0, std::min(at, room)));
-  if (at > room) complete_ = true;
 }
 
-void InvoiceNumber(std::string_view startTag, std::string& number) {
+std::string_view StartTag::ValueOf(std::string_view name) const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (attributes_[i].first == name) return TrimBlanks(attributes_[i].second);
+  }
+  return {};
+}
+
+const std::span<const std::string_view>* StartTag::NumberKind() const {
+  for (const std::span<const std::string_view>& kind : kNumberKinds) {
+    if (std::all_of(kind.begin(), kind.end(), [this](std::string_view name) { return !ValueOf(name).empty(); })) {
+      return &kind;
+    }
+  }
+  return nullptr;
+}
+
+void InvoiceNumber(const StartTag& tag, std::string& number) {
   number.clear();
-  // The first value of each name a kind of number uses, trimmed.
-  std::array<std::pair<std::string_view, std::string_view>, kNumberNames> values;
-  std::size_t valueCount = 0;
-  const auto valueOf = [&](std::string_view name) -> const std::string_view* {
-    for (std::size_t i = 0; i < valueCount; ++i) {
-      if (values[i].first == name) return &values[i].second;
-    }
-    return nullptr;
-  };
-  ForEachAttribute(startTag, [&](std::string_view name, std::string_view value) {
-    if (valueCount < values.size() && IsNumberName(name) && valueOf(name) == nullptr) {
-      values[valueCount++] = {name, TrimBlanks(value)};
-    }
-  });
-  for (const std::span<const std::string_view> kind : kNumberKinds) {
-    bool carried = true;
-    for (const std::string_view name : kind) carried = carried && valueOf(name) != nullptr && !valueOf(name)->empty();
-    if (!carried) continue;
-    for (const std::string_view name : kind) {
-      if (!number.empty()) number += ' ';
-      number.append(name).append("=\"").append(*valueOf(name)).append("\"");
-    }
-    return;
+  const std::span<const std::string_view>* kind = tag.NumberKind();
+  if (kind == nullptr) return;
+  for (const std::string_view name : *kind) {
+    if (!number.empty()) number += ' ';
+    number.append(name).append("=\"").append(tag.ValueOf(name)).append("\"");
   }
 }
 
-std::vector<std::pair<std::string, std::string>> RecordAttributes(std::string_view recordBytes) {
-  std::vector<std::pair<std::string, std::string>> attributes;
-  ForEachAttribute(TagOf(recordBytes).Text(), [&attributes](std::string_view name, std::string_view value) {
-    attributes.emplace_back(name, value);
-  });
-  return attributes;
+std::vector<Attribute> RecordAttributes(std::string_view recordBytes) {
+  const StartTag tag = TagOf(recordBytes, StartTag::Keep::kAll);
+  return {tag.Attributes().begin(), tag.Attributes().begin() + static_cast<std::ptrdiff_t>(tag.Count())};
 }
 
 std::string RecordInvoiceNumber(std::string_view recordBytes) {
   std::string number;
-  InvoiceNumber(TagOf(recordBytes).Text(), number);
+  InvoiceNumber(TagOf(recordBytes, StartTag::Keep::kNumberAttributes), number);
   return number;
 }
 

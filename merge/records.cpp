@@ -200,7 +200,7 @@ void RecordScanner::EndRecord(std::uint64_t end) {
   inRecord_ = false;
   open_.end = end;
   open_.hash = hash_->Digest();
-  InvoiceNumber(tag_.Text(), number_);
+  InvoiceNumber(tag_, number_);
   open_.invoice = InvoiceHash(number_);
   found_(open_);
 }

@@ -7,13 +7,21 @@
 namespace tessarine {
 namespace {
 
+// The start tag that `runs` make, as a record's runs come.
+StartTag Read(const std::vector<std::string_view>& runs, StartTag::Keep keep = StartTag::Keep::kNumberAttributes) {
+  StartTag tag(keep);
+  tag.Start();
+  for (std::string_view run : runs) tag.Add(run);
+  return tag;
+}
+
 std::string NumberOf(std::string_view tag) {
   std::string number;
-  InvoiceNumber(tag, number);
+  InvoiceNumber(Read({tag}), number);
   return number;
 }
 
-TEST(InvoiceNumber, IsTheFirstKindOfNumberTheStartTagCarries) {
+TEST(InvoiceNumber, IsTheKindOfNumberTheStartTagCarriesWholeFirst) {
   const struct {
     const char* name;
     std::string tag;
@@ -24,7 +32,8 @@ TEST(InvoiceNumber, IsTheFirstKindOfNumberTheStartTagCarries) {
       {"in another order, in single quotes", R"(<Record FPHM='01234567' JE="1" FPDM='3200191130'>)",
        R"(FPDM="3200191130" FPHM="01234567")"},
       {"payment book", R"(<Record JKSHM="420200000000000001" JE="670587.14"/>)", R"(JKSHM="420200000000000001")"},
-      {"code and number before payment book", R"(<Record JKSHM="4202" FPHM="2" FPDM="1"/>)", R"(FPDM="1" FPHM="2")"},
+      {"the kind read whole first", R"(<Record FPHM="2" JKSHM="4202" FPDM="1"/>)", R"(JKSHM="4202")"},
+      {"the kind read whole first, the other later", R"(<Record FPHM="2" FPDM="1" JKSHM="4202"/>)", R"(FPDM="1" FPHM="2")"},
       {"code without number is no number", R"(<Record FPDM="3200191130" JKSHM="4202"/>)", R"(JKSHM="4202")"},
       {"neither", R"(<Record FPDM="1" MC="x"/>)", ""},
       {"a name that ends in one is another name", R"(<Record XJKSHM="4202" FPDM="1" XFPHM="2"/>)", ""},
@@ -39,18 +48,31 @@ TEST(InvoiceNumber, IsTheFirstKindOfNumberTheStartTagCarries) {
   for (const auto& c : cases) EXPECT_EQ(NumberOf(c.tag), c.number) << c.name;
 }
 
-std::string TagOf(const std::vector<std::string_view>& runs) {
-  StartTag tag;
-  tag.Start();
-  for (std::string_view run : runs) tag.Add(run);
-  return std::string(tag.Text());
+std::vector<Attribute> AttributesOf(const std::vector<std::string_view>& runs) {
+  const StartTag tag = Read(runs, StartTag::Keep::kAll);
+  return {tag.Attributes().begin(), tag.Attributes().begin() + static_cast<std::ptrdiff_t>(tag.Count())};
 }
 
 TEST(StartTag, EndsAtTheFirstClosingBracketOutsideQuotesInAnyRuns) {
-  EXPECT_EQ(TagOf({R"(<Record A="x>y" B='>'>)", "<Child JKSHM=\"1\"/>"}), R"(<Record A="x>y" B='>'>)");
-  EXPECT_EQ(TagOf({"<Record A=\"x", ">y\" B", "='1'", "><C/>", "more>"}), R"(<Record A="x>y" B='1'>)");
-  EXPECT_EQ(TagOf({"<Record A=\"1\"/", ">", "x"}), R"(<Record A="1"/>)");
-  EXPECT_EQ(TagOf({"<Record A=\"", std::string(kLongestStartTag, 'y'), "\"/>"}).size(), kLongestStartTag);
+  const std::vector<Attribute> expected = {{"A", "x>y"}, {"B", ">"}};
+  EXPECT_EQ(AttributesOf({R"(<Record A="x>y" B='>'>)", "<Child JKSHM=\"1\"/>"}), expected);
+  EXPECT_EQ(AttributesOf({"<Record A=\"x", ">y\" B", "='>", "'><C D=\"1\"/>", "E=\"2\">"}), expected);
+  EXPECT_EQ(AttributesOf({"<Record \"B=\" B=\"1\"/>"}), (std::vector<Attribute>{{"B", "1"}}))
+      << "a quote not after an equals sign opens no value";
+  // Past its longest, a tag is read no further.
+  const std::string longValue(kLongestStartTag, 'y');
+  EXPECT_EQ(AttributesOf({"<Record A=\"", longValue, "\" JKSHM=\"1\"/>"}).size(), 0u);
+  StartTag tag;
+  tag.Start();
+  tag.Add("<Record JKSHM=\"1\" A=\"" + longValue + "\" JKSHM=\"2\"/>");
+  std::string number;
+  InvoiceNumber(tag, number);
+  EXPECT_EQ(number, R"(JKSHM="1")");
+  // The storage serves the next record.
+  tag.Start();
+  tag.Add(R"(<Record FPDM="1"/>)");
+  InvoiceNumber(tag, number);
+  EXPECT_EQ(number, "");
 }
 
 TEST(RecordScanner, GivesEachRecordsInvoiceNumberFedInAnyPieces) {

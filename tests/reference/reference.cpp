@@ -246,34 +246,38 @@ std::string InvoiceNumber(std::string_view normalised) {
       break;
     }
   }
-  const auto isQuote = [](char c) { return c == '"' || c == '\''; };
   std::vector<std::pair<std::string, std::string>> attributes;
-  std::size_t i = 0;
-  while (i < tag.size()) {
-    if (tag[i] != '=' || i + 1 == tag.size() || !isQuote(tag[i + 1])) {
-      ++i;
-      continue;
+  std::string name;  // the bytes since a blank or a quoted run
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    const char c = tag[i];
+    if (c == '"' || c == '\'') {
+      std::size_t close = i + 1;
+      while (close < tag.size() && tag[close] != c) ++close;
+      if (close == tag.size()) break;
+      if (name.size() > 1 && name.back() == '=') {
+        attributes.push_back({name.substr(0, name.size() - 1), tag.substr(i + 1, close - i - 1)});
+      }
+      name.clear();
+      i = close;
+    } else if (IsBlank(static_cast<unsigned char>(c))) {
+      name.clear();
+    } else {
+      name += c;
     }
-    std::size_t close = i + 2;
-    while (close < tag.size() && tag[close] != tag[i + 1]) ++close;
-    if (close == tag.size()) break;
-    std::size_t nameStart = i;
-    while (nameStart > 0 && !IsBlank(static_cast<unsigned char>(tag[nameStart - 1])) && !isQuote(tag[nameStart - 1])) {
-      --nameStart;
-    }
-    attributes.push_back({tag.substr(nameStart, i - nameStart), tag.substr(i + 2, close - i - 2)});
-    i = close + 1;
   }
-  const auto value = [&attributes](const std::string& name) {
-    for (const auto& attribute : attributes) {
-      if (attribute.first == name) return TrimBlanks(attribute.second);
+  // The first kind read whole, attribute by attribute.
+  for (std::size_t read = 1; read <= attributes.size(); ++read) {
+    const auto value = [&](const std::string& name) {
+      for (std::size_t a = 0; a < read; ++a) {
+        if (attributes[a].first == name) return TrimBlanks(attributes[a].second);
+      }
+      return std::string();
+    };
+    if (!value("FPDM").empty() && !value("FPHM").empty()) {
+      return "FPDM=\"" + value("FPDM") + "\" FPHM=\"" + value("FPHM") + "\"";
     }
-    return std::string();
-  };
-  if (!value("FPDM").empty() && !value("FPHM").empty()) {
-    return "FPDM=\"" + value("FPDM") + "\" FPHM=\"" + value("FPHM") + "\"";
+    if (!value("JKSHM").empty()) return "JKSHM=\"" + value("JKSHM") + "\"";
   }
-  if (!value("JKSHM").empty()) return "JKSHM=\"" + value("JKSHM") + "\"";
   return "";
 }
 

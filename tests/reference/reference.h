@@ -45,10 +45,12 @@ struct ListRecord {
 std::vector<ListRecord> ListRecords(std::string_view text);
 std::vector<std::string> NormalisedRecords(std::string_view text);
 // The invoice number of a normalised record: from its start tag (the bytes
-// up to the first ">" outside quotes, at most 65536), the first values of
-// FPDM and FPHM, trimmed, when neither is empty ("FPDM=\"..\" FPHM=\"..\""),
-// else that of JKSHM ("JKSHM=\"..\""); empty for none. A name runs back from
-// its "=" to a blank or a quote, and its value stands in quotes right after.
+// up to the first ">" outside quotes, at most 65536), read attribute by
+// attribute, the first values of FPDM and FPHM, trimmed, once neither is
+// empty ("FPDM=\"..\" FPHM=\"..\""), or of JKSHM once it is not
+// ("JKSHM=\"..\""); empty for none. A value stands in quotes right after
+// "=", its name before it back to a blank or a value's closing quote; any
+// other quote opens a quoted run that is no value.
 std::string InvoiceNumber(std::string_view normalised);
 // Every key marker is present, no key value is longer than 4096 bytes,
 // "<Records>" comes before "</Records>" and "RECORDCOUNT=" before "CJLX=".

@@ -170,8 +170,10 @@ TEST(ReferenceMergeJob, RecordsMergedBeforeAreSkippedOrTheFileRefused) {
   }
 }
 
-TEST(ReferenceInvoiceNumber, CodeAndNumberThenPaymentBookFromTheStartTag) {
-  EXPECT_EQ(InvoiceNumber("<Record JKSHM=\"9\" FPHM=' 2 ' FPDM=\"1\"/>"), "FPDM=\"1\" FPHM=\"2\"");
+TEST(ReferenceInvoiceNumber, TheKindReadWholeFirstFromTheStartTag) {
+  EXPECT_EQ(InvoiceNumber("<Record FPHM=' 2 ' FPDM=\"1\" JKSHM=\"9\"/>"), "FPDM=\"1\" FPHM=\"2\"");
+  EXPECT_EQ(InvoiceNumber("<Record FPHM=\"2\" JKSHM=\"9\" FPDM=\"1\"/>"), "JKSHM=\"9\"");
+  EXPECT_EQ(InvoiceNumber("<Record \"JKSHM=\" X=\"1\"/>"), "");
   EXPECT_EQ(InvoiceNumber("<Record FPDM=\"1\" JKSHM=\"9\"/>"), "JKSHM=\"9\"");
   EXPECT_EQ(InvoiceNumber("<Record XJKSHM=\"9\" A=\"a JKSHM='8'\"/>"), "");
   EXPECT_EQ(InvoiceNumber("<Record A=\">\"><B JKSHM=\"9\"/>"), "");
