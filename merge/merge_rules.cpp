@@ -56,8 +56,9 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
     const long double perByte = static_cast<long double>(inReference) / text.summary.length;
     index.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + inReference);
   };
+  const auto withoutNumber = std::count(text.invoices.begin(), text.invoices.end(), kNoInvoice);
   reserve(records_, text.records.size());
-  reserve(invoices_, text.records.size() - static_cast<std::size_t>(std::count(text.invoices.begin(), text.invoices.end(), kNoInvoice)));
+  reserve(invoices_, text.records.size() - static_cast<std::size_t>(withoutNumber));
   records_.InsertAll(text.records);
   invoices_.InsertAll(text.invoices);
   return std::nullopt;

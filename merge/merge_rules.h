@@ -106,8 +106,10 @@ class MergeRules {
   std::string encoding_;
   HeadSummary head_;
   RecordIndex records_;  // of every file taken
-  // The invoice numbers of their records. A record not in records_ whose
-  // number is here is an invoice taken before with other bytes.
+  // The invoice numbers of their records (InvoiceHash; kNoInvoice takes no
+  // slot). Every number here is a record's in records_, so a record not in
+  // records_ whose number is here is an invoice taken before with other
+  // bytes: a set serves where a table of numbers to records would.
   RecordIndex invoices_;
   bool refusePartlyMerged_ = false;
   std::uint64_t expectedInput_ = 0;
