@@ -105,6 +105,10 @@ QString ChineseOf(const ValuesDiffer& values) {
   return QStringLiteral("本文件为%1，参考文件为%2").arg(Quoted(Gbk(values.file)), Quoted(Gbk(values.reference)));
 }
 
+QString ChineseOf(const InvoiceMergedBefore& invoice) {
+  return QStringLiteral("第一条的票号：%1").arg(Gbk(invoice.number));
+}
+
 QString ChineseOf(const UnencodableCharacter& unencodable) {
   const char32_t character = unencodable.character;
   return QStringLiteral("第 %1 行第 %2 列的字符%3（U+%4）无法用 GBK 编码")
@@ -137,6 +141,21 @@ QString DuplicatesFinding(const Inspection& found) {
   return QStringLiteral("有 %1 条记录重复：%2%3").arg(found.duplicates).arg(where.join(u'，'), more);
 }
 
+QString SameInvoicesFinding(const Inspection& found) {
+  QStringList where;
+  for (const SameInvoicePair& pair : found.invoicePairs) {
+    QStringList differing;
+    for (const std::string& name : pair.differing) differing << Gbk(name);
+    where << QStringLiteral("第 %1 行与第 %2 行的 %3（%4）")
+                 .arg(pair.repeat.line)
+                 .arg(pair.first.line)
+                 .arg(Gbk(pair.number),
+                      differing.isEmpty() ? QStringLiteral("其他内容不同") : differing.join(u'、') + QStringLiteral("不同"));
+  }
+  const QString more = found.invoicePairs.size() < found.sameInvoices ? QStringLiteral("等") : QString();
+  return QStringLiteral("有 %1 条记录的票号与前面的记录相同但内容不同：%2%3").arg(found.sameInvoices).arg(where.join(u'，'), more);
+}
+
 }  // namespace
 
 QStringList ChineseFindings(const Inspection& found) {
@@ -150,6 +169,7 @@ QStringList ChineseFindings(const Inspection& found) {
   }
   if (!found.CountsAgree()) findings << CountFinding(found);
   if (found.duplicates > 0) findings << DuplicatesFinding(found);
+  if (found.sameInvoices > 0) findings << SameInvoicesFinding(found);
   return findings;
 }
 

@@ -76,6 +76,14 @@ std::string Where(const FoundRecord& record) {
   return std::to_string(record.line) + ":" + std::to_string(record.column);
 }
 
+// What differs between the records of an invoice declared twice.
+std::string DifferingText(const SameInvoicePair& pair) {
+  if (pair.differing.empty()) return "other bytes differ";
+  std::string names;
+  for (const std::string& name : pair.differing) names.append(names.empty() ? "" : ", ").append(FromGbk(name));
+  return names + (pair.differing.size() == 1 ? " differs" : " differ");
+}
+
 std::string KeysText(const Report& report) {
   std::string text = "  keys:";
   for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
@@ -104,6 +112,17 @@ std::string AsText(const Report& report) {
       text += (i == 0 ? "" : ", ") + Where(report.found.pairs[i].repeat) + " repeats " + Where(report.found.pairs[i].first);
     }
     text += report.found.pairs.size() < report.found.duplicates ? ", ...)\n" : ")\n";
+  }
+  if (report.found.sameInvoices == 0) {
+    text += "  invoices declared twice: none\n";
+  } else {
+    text += "  invoices declared twice: " + std::to_string(report.found.sameInvoices) + " (";
+    for (std::size_t i = 0; i < report.found.invoicePairs.size(); ++i) {
+      const SameInvoicePair& pair = report.found.invoicePairs[i];
+      text += (i == 0 ? "" : "; ") + Where(pair.repeat) + " repeats " + FromGbk(pair.number) + " of " +
+              Where(pair.first) + ", " + DifferingText(pair);
+    }
+    text += report.found.invoicePairs.size() < report.found.sameInvoices ? "; ...)\n" : ")\n";
   }
   if (report.companionPath.empty()) return text + "  companion: none (standard input)\n";
   switch (report.companion) {
@@ -182,6 +201,15 @@ Json AsJson(const Report& report) {
   for (const DuplicatePair& pair : report.found.pairs) {
     pairs.push_back({{"first", WhereJson(pair.first)}, {"repeat", WhereJson(pair.repeat)}});
   }
+  Json invoicePairs = Json::array();
+  for (const SameInvoicePair& pair : report.found.invoicePairs) {
+    Json differing = Json::array();
+    for (const std::string& name : pair.differing) differing.push_back(FromGbk(name));
+    invoicePairs.push_back({{"first", WhereJson(pair.first)},
+                            {"repeat", WhereJson(pair.repeat)},
+                            {"number", BytesJson(&pair.number)},
+                            {"differing", differing}});
+  }
   const char* state = report.companion == CompanionState::kOk        ? "OK"
                       : report.companion == CompanionState::kMissing ? "missing"
                                                                      : "FAILED";
@@ -202,6 +230,7 @@ Json AsJson(const Report& report) {
         {"found", known(report.found.foundCount)},
         {"agree", known(report.found.CountsAgree())}}},
       {"duplicates", {{"count", known(report.found.duplicates)}, {"pairs", known(pairs)}}},
+      {"sameInvoices", {{"count", known(report.found.sameInvoices)}, {"pairs", known(invoicePairs)}}},
       {"companion",
        {{"path", NameJson(report.companionPath)},
         {"status", known(state)},

@@ -46,9 +46,11 @@ constexpr Option kOutput{'o', "output", "OUT",
                          "ending in JK.XML, whose companion is CRC.XML in place\n"
                          "of JK.XML"};
 constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
-                               "merge refuses a file with any record merged before\n"
-                               "(without it, such a file is merged with a warning,\n"
-                               "and only a file whose records all were is refused)"};
+                               "merge refuses a file with any record merged before,\n"
+                               "or with an invoice number merged before in another\n"
+                               "record (without it, such a file is merged with a\n"
+                               "warning, and only a file whose records all were\n"
+                               "merged is refused)"};
 constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
 constexpr Option kByKey{'\0', "by-key", "",
                         "merge sorts FILE... into groups by taxpayer, schema\n"
@@ -258,8 +260,8 @@ const Command kCommands[] = {
      [](const Invocation& given) { return VerifyCompanions(given.files, CheckLinesOf(given)); }},
     {"check", "check FILE...",
      "check saved declarations before handing them in: the\n"
-     "markers, keys, record count, duplicate records and\n"
-     "the companion",
+     "markers, keys, record count, duplicate records,\n"
+     "invoices declared twice and the companion",
      {&kJson, &kFilesFrom, &kNull}, NoMisuse, true, true,
      [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
 };

@@ -39,7 +39,7 @@ void ConsoleMessages::ShowError(const Message& message) { Write(message, false);
 // as much a refusal as any error.
 void ConsoleMessages::ShowInformation(const Message& message) {
   if (message.notice == Notice::kSomeAlreadyMerged) skippedRecords_ += message.count;
-  Write(message, message.notice == Notice::kSomeAlreadyMerged);
+  Write(message, message.notice == Notice::kSomeAlreadyMerged || message.notice == Notice::kInvoicesMergedBefore);
 }
 
 }  // namespace tessarine

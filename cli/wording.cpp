@@ -24,6 +24,9 @@ std::string English(const Message& message) {
     case Notice::kAlreadyMerged: return "every record of it is merged already";
     case Notice::kSomeAlreadyMerged:
       return std::to_string(message.count) + " of its records are merged already, left out";
+    case Notice::kInvoicesMergedBefore:
+      return std::to_string(message.count) +
+             " of its records carry an invoice number merged before with other bytes; check them";
     case Notice::kSavedNotConfirmed: return "saved, but the system could not confirm it is on disk";
     case Notice::kInterruptedSaveFinished:
       return "a save of this declaration and its companion was interrupted; it is finished now";

@@ -23,6 +23,15 @@ struct DuplicatePair {
   FoundRecord repeat;
 };
 
+// Two records of one invoice number whose bytes differ: the first record of
+// that number and a later one.
+struct SameInvoicePair {
+  FoundRecord first;
+  FoundRecord repeat;
+  std::string number;                  // as InvoiceNumber gives it
+  std::vector<std::string> differing;  // the attributes whose values differ, or that one of them lacks
+};
+
 struct Inspection {
   // The pairs kept of a declaration's duplicates: the first few.
   static constexpr std::size_t kPairsKept = 5;
@@ -34,6 +43,10 @@ struct Inspection {
   std::uint64_t foundCount = 0;              // the records it holds
   std::uint64_t duplicates = 0;              // records that repeat an earlier one
   std::vector<DuplicatePair> pairs;          // the first kPairsKept of them
+  // Records whose invoice number an earlier record has with other bytes:
+  // one invoice declared twice.
+  std::uint64_t sameInvoices = 0;
+  std::vector<SameInvoicePair> invoicePairs;  // the first kPairsKept of them
 
   // Taxpayer number, schema name and period, in that order.
   std::array<const std::string*, 3> Keys() const { return {&entry.taxpayer, &entry.schema, &entry.period}; }
@@ -45,8 +58,8 @@ struct Inspection {
   // Declarations are GBK: one that says otherwise holds bytes that nothing
   // reading it takes for what they are.
   bool IsGbk() const;
-  // A declaration in GBK with every key, whose count agrees and no record
-  // of which repeats another.
+  // A declaration in GBK with every key, whose count agrees, no record of
+  // which repeats another and no two records of which declare one invoice.
   bool Passed() const;
 };
 

@@ -160,6 +160,12 @@ void ExpectSameMessage(const Shown& shown, const reference::OpenOutcome& expecte
   ExpectSame("message path", shown.path, path);
 }
 
+void ExpectSameRemark(const Shown& shown, const reference::OpenOutcome& expected, std::string_view path) {
+  ExpectSame("remark", shown.text, expected.remark);
+  ExpectSame("remark is an error", shown.error, false);
+  ExpectSame("remark path", shown.path, path);
+}
+
 // The streaming merge of the files at `opened`, whose bytes `files` holds
 // (nothing for one that cannot be read), against the reference: the same
 // messages in the same order, and the same merged text written, with a
@@ -172,6 +178,7 @@ void CheckStreamingMerge(const ScratchFolder& folder, const std::vector<FileByte
   for (std::size_t i = 0; i < opened.size(); ++i) {
     const reference::OpenOutcome outcome = files[i] ? expected.Open(*files[i]) : expected.OpenUnreadable();
     if (!outcome.message.empty()) expectedMessages.push_back({outcome.isError, outcome.message, opened[i]});
+    if (!outcome.remark.empty()) expectedMessages.push_back({false, outcome.remark, opened[i]});
     expectedRefused += outcome.taken ? 0 : 1;
   }
 
@@ -227,8 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ExpectSame("file taken", taken, outcome.taken);
     const auto shown = static_cast<std::int64_t>(oneByOne.messages.shown.size() - shownBefore);
-    fuzz::ExpectSame("messages shown", shown, outcome.message.empty() ? 0 : 1);
-    if (!outcome.message.empty()) fuzz::ExpectSameMessage(oneByOne.messages.shown.back(), outcome, path);
+    fuzz::ExpectSame("messages shown", shown, (outcome.message.empty() ? 0 : 1) + (outcome.remark.empty() ? 0 : 1));
+    if (!outcome.message.empty()) fuzz::ExpectSameMessage(oneByOne.messages.shown[shownBefore], outcome, path);
+    if (!outcome.remark.empty()) fuzz::ExpectSameRemark(oneByOne.messages.shown.back(), outcome, path);
     fuzz::ExpectSameState(oneByOne, expected, referencePath);
     opened.push_back(path);
     openedBytes.push_back(files[i]);

@@ -4,9 +4,22 @@
 
 #include "files/read.h"
 #include "merge/input_bytes.h"
+#include "merge/invoice_number.h"
 #include "merge/readers.h"
 
 namespace tessarine {
+
+namespace {
+
+// The message of `verdict` that speaks of invoice numbers merged before with
+// other bytes, if it has one.
+Message* InvoicesMessage(Verdict& verdict) {
+  if (verdict.invoicesMergedBefore) return &*verdict.invoicesMergedBefore;
+  if (verdict.message && verdict.message->notice == Notice::kInvoicesMergedBefore) return &*verdict.message;
+  return nullptr;
+}
+
+}  // namespace
 
 MergeFlow::MergeFlow(MergeText& text, MessageSink& messages) : text_(text), messages_(messages) {}
 
@@ -62,13 +75,17 @@ bool MergeFlow::Merge(const std::string& path) {
   Verdict verdict = rules_.Consider(scanned_);
   // The file's text without the records the merge holds already.
   const bool excluding = verdict.taken && !verdict.skipped.empty();
-  if (excluding) {
-    try {
-      text_.Exclude(verdict.skipped, rest_);
-    } catch (const FileError& e) {
-      CannotRead(path, e);
-      return false;
+  try {
+    // The message names the first such number, read from its record.
+    if (Message* invoices = InvoicesMessage(verdict)) {
+      const ByteRange record = scanned_.RecordBytes(verdict.firstInvoiceMergedBefore);
+      invoices->reason = InvoiceMergedBefore{RecordInvoiceNumber(text_.ReadBytes(record))};
+      invoices->path = path;
     }
+    if (excluding) text_.Exclude(verdict.skipped, rest_);
+  } catch (const FileError& e) {
+    CannotRead(path, e);
+    return false;
   }
   const ScannedText& kept = excluding ? rest_ : scanned_;
   const std::uint64_t headLength = rules_.Head().length;
@@ -82,8 +99,9 @@ bool MergeFlow::Merge(const std::string& path) {
     return false;
   }
   text_.Splice(headLength, TailBegin(kept.summary), verdict.splice);
-  rules_.Accept(verdict, kept.records);
+  rules_.Accept(verdict, kept);
   if (verdict.message) messages_.ShowInformation(*verdict.message);
+  if (verdict.invoicesMergedBefore) messages_.ShowInformation(*verdict.invoicesMergedBefore);
   return true;
 }
 

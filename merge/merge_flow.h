@@ -37,6 +37,8 @@ class MergeText {
   // The text read last loses the bytes in `ranges` (in order and apart) and
   // is scanned again, into `scanned`. Throws FileError.
   virtual void Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) = 0;
+  // Bytes [range.from, range.to) of the text read last. Throws FileError.
+  virtual std::string ReadBytes(const ByteRange& range) = 0;
   // The text read last becomes the merged text.
   virtual void TakeReference() = 0;
   // The merged text becomes `text`; the merge goes on from it.
@@ -55,8 +57,9 @@ class MergeFlow {
   MergeFlow(const MergeFlow&) = delete;
   MergeFlow& operator=(const MergeFlow&) = delete;
 
-  // Whether a file some of whose records were taken before is refused too,
-  // rather than merged with a message.
+  // Whether a file some of whose records were taken before, or whose
+  // invoice numbers were with other bytes, is refused too, rather than
+  // merged with a message.
   void RefusePartlyMergedFiles(bool refuse) { rules_.RefusePartlyMergedFiles(refuse); }
   // The most bytes the first file's text may take: the editor's capacity
   // unless the caller holds no editor (the command line's streaming merge).

@@ -63,6 +63,10 @@ class MergeJob::InMemory final : public MergeText {
     ScanText(incoming_, scanned);
   }
 
+  std::string ReadBytes(const ByteRange& range) override {
+    return incoming_.substr(static_cast<std::size_t>(range.from), static_cast<std::size_t>(range.to - range.from));
+  }
+
   void TakeReference() override {
     merged_ = std::move(incoming_);
     changed_ = true;

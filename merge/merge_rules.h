@@ -21,6 +21,7 @@ namespace tessarine {
 struct ScannedText {
   DeclarationSummary summary;
   std::vector<RecordId> records;  // its records' hashes, in order
+  std::vector<RecordId> invoices;  // and their invoice numbers' (InvoiceHash)
   // Where its records' bytes lie. Each record ends where the next begins,
   // so one offset a record tells both.
   std::uint64_t firstRecordAt = 0;
@@ -46,6 +47,12 @@ struct Verdict {
   std::optional<Message> message;
   std::vector<ByteRange> skipped;
   Splice splice;
+  // A file taken with records whose invoice number the merge holds with
+  // other bytes: the information to show once it is merged, whose reason
+  // the flow fills in with the number of record `firstInvoiceMergedBefore`
+  // of the text. That record is the one a refusal for it names too.
+  std::optional<Message> invoicesMergedBefore;
+  std::size_t firstInvoiceMergedBefore = 0;
 };
 
 class MergeRules {
@@ -59,8 +66,9 @@ class MergeRules {
   // The accumulated text's head: the splices so far say what it is.
   const HeadSummary& Head() const { return head_; }
 
-  // Whether a file some of whose records were taken before is refused too,
-  // rather than taken with a message.
+  // Whether a file some of whose records were taken before, or whose
+  // invoice numbers were with other bytes, is refused too, rather than
+  // taken with a message.
   void RefusePartlyMergedFiles(bool refuse) { refusePartlyMerged_ = refuse; }
   // The bytes of all the files the merge is to open, the reference among
   // them: with the reference's bytes a record, they size the duplicate
@@ -87,8 +95,8 @@ class MergeRules {
   // text's head's last kSeamBytes (all of it when shorter). Refuses the file
   // instead when the splice would lose the record count.
   void Plan(Verdict& verdict, const DeclarationSummary& kept, std::string_view headEnd) const;
-  // Takes the later file that Plan planned, whose kept text has `records`.
-  void Accept(const Verdict& verdict, const std::vector<RecordId>& records);
+  // Takes the later file that Plan planned, whose kept text is `kept`.
+  void Accept(const Verdict& verdict, const ScannedText& kept);
 
  private:
   bool hasReference_ = false;
@@ -98,6 +106,11 @@ class MergeRules {
   std::string encoding_;
   HeadSummary head_;
   RecordIndex records_;  // of every file taken
+  // The invoice numbers of their records (InvoiceHash; kNoInvoice takes no
+  // slot). Every number here is a record's in records_, so a record not in
+  // records_ whose number is here is an invoice taken before with other
+  // bytes: a set serves where a table of numbers to records would.
+  RecordIndex invoices_;
   bool refusePartlyMerged_ = false;
   std::uint64_t expectedInput_ = 0;
 };

@@ -30,6 +30,8 @@ std::string NoticeText(const Message& message) {
       return "所选择的XML已经合并过！";
     case Notice::kSomeAlreadyMerged:
       return "所选择的XML中有 " + std::to_string(message.count) + " 条记录已经合并过，已跳过！";
+    case Notice::kInvoicesMergedBefore:
+      return "所选择的XML中有 " + std::to_string(message.count) + " 条记录的票号已合并过但内容不同，请核对！";
     case Notice::kSavedNotConfirmed:
       return "已保存，但系统无法确认已写入磁盘！";
     case Notice::kInterruptedSaveFinished:

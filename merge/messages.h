@@ -22,6 +22,7 @@ enum class Notice {
   kCrcSaveFailed,          // "CRC文件保存失败！"
   kAlreadyMerged,          // "所选择的XML已经合并过！"
   kSomeAlreadyMerged,      // "所选择的XML中有 N 条记录已经合并过，已跳过！"
+  kInvoicesMergedBefore,   // "所选择的XML中有 N 条记录的票号已合并过但内容不同，请核对！"
   kSavedNotConfirmed,      // "已保存，但系统无法确认已写入磁盘！"
   kInterruptedSaveFinished,  // "上次被中断的保存已完成！"
   kInterruptedSaveUndone,    // "上次被中断的保存已撤销，原文件未变！"
@@ -31,7 +32,7 @@ struct Message {
   Notice notice = Notice::kNoFileOpened;
   std::string path = {};  // the file concerned, as the system names it; may be empty
   Reason reason = {};  // why, where there is more to say than the text
-  std::uint64_t count = 0;  // the N of kSomeAlreadyMerged
+  std::uint64_t count = 0;  // the N of kSomeAlreadyMerged and kInvoicesMergedBefore
 };
 
 // The notice that says what the recovery of a pair did: finished or undone

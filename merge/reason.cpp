@@ -35,6 +35,8 @@ std::string EnglishOf(const ValuesDiffer& values) {
          "\"";
 }
 
+std::string EnglishOf(const InvoiceMergedBefore& invoice) { return "the first: " + Utf8FromGbk(invoice.number); }
+
 std::string EnglishOf(const UnencodableCharacter& unencodable) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unencodable.character));

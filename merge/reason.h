@@ -39,6 +39,13 @@ struct ValuesDiffer {
   bool operator==(const ValuesDiffer&) const = default;
 };
 
+// The invoice number (as InvoiceNumber gives it, GBK bytes) of the first
+// record of a file whose number the merge holds with other bytes.
+struct InvoiceMergedBefore {
+  std::string number;
+  bool operator==(const InvoiceMergedBefore&) const = default;
+};
+
 // A character in the editor that GBK cannot encode, and where it stands.
 struct UnencodableCharacter {
   char32_t character = 0;
@@ -57,8 +64,8 @@ struct UnexpectedError {
   bool operator==(const UnexpectedError&) const = default;
 };
 
-using Reason = std::variant<std::monostate, FileFault, MarkerFault, ValuesDiffer, UnencodableCharacter,
-                            OutOfMemory, UnexpectedError>;
+using Reason = std::variant<std::monostate, FileFault, MarkerFault, ValuesDiffer, InvoiceMergedBefore,
+                            UnencodableCharacter, OutOfMemory, UnexpectedError>;
 
 // The command line's English for `reason`; empty for no reason.
 std::string English(const Reason& reason);

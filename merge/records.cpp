@@ -35,6 +35,13 @@ RecordId FromXxh(const XXH128_hash_t& hash) { return {hash.low64, hash.high64}; 
 
 RecordId RecordHash(std::string_view normalised) { return FromXxh(XXH3_128bits(normalised.data(), normalised.size())); }
 
+RecordId InvoiceHash(std::string_view number) {
+  if (number.empty()) return kNoInvoice;
+  const RecordId hash = RecordHash(number);
+  // The one hash that stands for none is moved aside.
+  return hash == kNoInvoice ? RecordId{1, 0} : hash;
+}
+
 // The hash of a record's normalised form, fed the runs of the record between
 // its line-break bytes: the hash of the record up to its last non-blank byte
 // so far, and the blanks after that, which count only if something else
@@ -177,18 +184,24 @@ void RecordScanner::AddToRecord(std::string_view bytes, std::uint64_t offset) {
   }
 }
 
-void RecordScanner::AddRun(std::string_view run) { hash_->AddRun(run); }
+void RecordScanner::AddRun(std::string_view run) {
+  hash_->AddRun(run);
+  tag_.Add(run);
+}
 
 void RecordScanner::StartRecord(std::uint64_t offset) {
   inRecord_ = true;
-  open_ = {{}, offset, offset, lineBreaks_ + 1, offset - lineStart_ + 1};
+  open_ = {{}, offset, offset, lineBreaks_ + 1, offset - lineStart_ + 1, kNoInvoice};
   hash_->Start();
+  tag_.Start();
 }
 
 void RecordScanner::EndRecord(std::uint64_t end) {
   inRecord_ = false;
   open_.end = end;
   open_.hash = hash_->Digest();
+  InvoiceNumber(tag_, number_);
+  open_.invoice = InvoiceHash(number_);
   found_(open_);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "merge/byte_rules.h"
+#include "merge/invoice_number.h"
 #include "merge/piece_carry.h"
 #include "merge/table_memory.h"
 
@@ -39,12 +40,18 @@ struct RecordId {
 // The hash of a record whose normalised form is `normalised`.
 RecordId RecordHash(std::string_view normalised);
 
+// What tells invoices apart: the hash of a record's invoice number (as
+// InvoiceNumber gives it), or kNoInvoice for a record that carries none.
+inline constexpr RecordId kNoInvoice{};
+RecordId InvoiceHash(std::string_view number);
+
 struct FoundRecord {
   RecordId hash;
   std::uint64_t offset;  // of its "<Record " in the text, 0-based
   std::uint64_t end;     // where its bytes end: the next "<Record ", the "</Records>" or the end of the text
   std::uint64_t line;    // 1-based: the LF bytes before it, plus one
   std::uint64_t column;  // 1-based, in bytes from the last LF
+  RecordId invoice;       // InvoiceHash of its invoice number
 };
 
 // Bytes [from, to) of a text.
@@ -96,6 +103,8 @@ class RecordScanner {
   FoundRecord open_{};
   class NormalisedHash;
   std::unique_ptr<NormalisedHash> hash_;  // of the open record
+  StartTag tag_;                          // of the open record
+  std::string number_;                    // its invoice number, once it ends
 };
 
 // A set of record hashes, sixteen bytes a slot and no allocation per

@@ -279,6 +279,10 @@ class StreamingMerge::FileText final : public MergeText {
     readLength_ = scanned.summary.length;
   }
 
+  // Read again, but for bytes kept beside the splice points: a file is
+  // asked this only to name one of its records in a message.
+  std::string ReadBytes(const ByteRange& range) override { return InputBytes(read_, range.from, range.to); }
+
   void TakeReference() override {
     inputs_.push_back(std::move(read_));
     pieces_.clear();

@@ -23,7 +23,7 @@ complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not
     -s o -l output -x -a '(__tessarine_declarations)' \
     -d 'where merge writes the merged declaration'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-duplicates" \
-    -l no-duplicates -d 'merge refuses a file with any record merged before'
+    -l no-duplicates -d 'merge refuses a file with any record or invoice number merged before'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt no-clobber" \
     -l no-clobber -d 'merge refuses an OUT that exists, or whose companion exists'
 complete -c tessarine -n "$before; or __fish_seen_subcommand_from merge; and not __fish_contains_opt by-key" \

@@ -11,7 +11,7 @@ local -a commands=(
 )
 local declarations='_files -g "*.(#i)xml(-.)"'
 local -a output=('(-o --output)'{-o+,--output=}"[where merge writes the merged declaration]:merged declaration:$declarations")
-local -a no_duplicates=('--no-duplicates[merge refuses a file with any record merged before]')
+local -a no_duplicates=('--no-duplicates[merge refuses a file with any record or invoice number merged before]')
 local -a no_clobber=('--no-clobber[merge refuses an OUT that exists, or whose companion exists]')
 local -a by_key=('--by-key[merge one declaration per taxpayer, schema and period]'
   '(-d --directory)'{-d+,--directory=}'[where merge --by-key writes]:folder:_files -/')

@@ -200,6 +200,43 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   EXPECT_NE(check.out.find("duplicates: none"), std::string::npos) << check.out;
 }
 
+// The declaration saved after an amount was corrected, merged again with the
+// batch it came from: the old amount goes in with a warning, check fails
+// the result, and --no-duplicates refuses the batch.
+TEST_F(CommandLineTest, CorrectedInvoiceMergedBackInIsWarnedOfCheckedAndRefusedWithNoDuplicates) {
+  using testing::PaymentBook;
+  const std::string saved = Write("saved.xml", {.records = {PaymentBook("420200000000000001", "123456.14"),
+                                                            PaymentBook("420200000000000002", "10.00")}});
+  const std::string batch = Write("batch.xml", {.records = {PaymentBook("420200000000000001", "670587.14"),
+                                                            PaymentBook("420200000000000003", "5.00")}});
+  const std::string out = dir.Path("out_JK.XML");
+  const std::string text = Worded(Notice::kInvoicesMergedBefore, 1) +
+                           " (the first: JKSHM=\"420200000000000001\")";
+
+  const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(saved), Q(batch)});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.err.find(ShownName(batch) + ": " + text + "\n"), std::string::npos) << strict.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"batch.xml", "saved.xml"}));
+
+  const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(saved), Q(batch)});
+  EXPECT_EQ(merge.status, 0) << merge.err;
+  EXPECT_EQ(merge.err, ShownName(batch) + ": warning: " + text + "\n");
+  const Outcome check = Tessarine({"check", Q(out)});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_NE(check.out.find("  invoices declared twice: 1 (9:1 repeats JKSHM=\"420200000000000001\" of 7:1, JE differs)\n"),
+            std::string::npos) << check.out;
+
+  const Outcome json = Tessarine({"check", "--json", Q(out)});
+  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(json.outBytes)).array()[0].toObject();
+  const QJsonObject same = report["sameInvoices"].toObject();
+  EXPECT_EQ(same["count"].toInt(), 1) << json.outBytes;
+  const QJsonObject pair = same["pairs"].toArray()[0].toObject();
+  EXPECT_EQ(pair["first"].toObject()["line"].toInt(), 7);
+  EXPECT_EQ(pair["repeat"].toObject()["line"].toInt(), 9);
+  EXPECT_EQ(pair["number"].toObject()["text"].toString(), "JKSHM=\"420200000000000001\"");
+  EXPECT_EQ(pair["differing"].toArray(), QJsonArray({"JE"}));
+}
+
 TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   const std::string out = dir.Path("out_JK.XML");
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {})), Q(Write("b.xml", {.records = {"3"}}))}).status, 0);
@@ -212,6 +249,7 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
                        "  file name: HGJKS201901_123456789012345_JK.XML\n"
                        "  records: 3 declared, 3 found\n"
                        "  duplicates: none\n"
+                       "  invoices declared twice: none\n"
                        "  companion: OK (" + ShownName(dir.Path("out_CRC.XML")) + ")\n");
   // Without its companion it still passes; the report says it is missing.
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
@@ -238,6 +276,9 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
        "  records: 3 declared, 2 found, which differ\n"},
       {"duplicate records", testing::MakeDeclaration({.records = {"1", "2", "1"}}), false,
        "  duplicates: 1 (9:1 repeats 7:1)\n"},
+      {"an invoice declared twice",
+       testing::MakeDeclaration({.records = {testing::PaymentBook("4202", "1.00"), testing::PaymentBook("4202", "2.00")}}),
+       false, "  invoices declared twice: 1 (8:1 repeats JKSHM=\"4202\" of 7:1, JE differs)\n"},
       {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: "},
       {"empty period", testing::MakeDeclaration({.period = ""}), false,
        "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n"},
@@ -299,6 +340,8 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   EXPECT_EQ(duplicates["count"].toInt(), 1);
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["first"].toObject()["line"].toInt(), 7);
   EXPECT_EQ(duplicates["pairs"].toArray()[0].toObject()["repeat"].toObject()["line"].toInt(), 9);
+  EXPECT_EQ(first["sameInvoices"].toObject()["count"].toInt(), 0);
+  EXPECT_EQ(first["sameInvoices"].toObject()["pairs"].toArray().size(), 0);
   EXPECT_EQ(first["companion"].toObject()["status"].toString(), "missing");
   EXPECT_TRUE(first["companion"].toObject()["reason"].toString().startsWith("Cannot open file"));
 
@@ -311,6 +354,7 @@ TEST_F(CommandLineTest, CheckReportsAsJson) {
   EXPECT_TRUE(unread["fileName"].toObject()["text"].isNull());
   EXPECT_TRUE(unread["records"].toObject()["found"].isNull());
   EXPECT_TRUE(unread["duplicates"].toObject()["count"].isNull());
+  EXPECT_TRUE(unread["sameInvoices"].toObject()["count"].isNull());
   EXPECT_TRUE(unread["companion"].toObject()["status"].isNull());
 }
 

@@ -80,6 +80,35 @@ TEST(InspectionTest, NamesWhereEachRepeatAndItsFirstStand) {
   EXPECT_EQ(found.entry.fileName, "HGJKS201901_123456789012345_JK.XML");
 }
 
+// The corrected invoice merged back in: line 7 declares the payment book
+// with the corrected amount, line 9 with the old one; line 10 repeats line 9
+// whole, a duplicate but no second pair.
+TEST(InspectionTest, FindsRecordsOfOneInvoiceNumberWithOtherBytes) {
+  using testing::PaymentBook;
+  const std::string text = MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"),
+                                                         PaymentBook("420200000000000002", "10.00"),
+                                                         PaymentBook("420200000000000001", "670587.14"),
+                                                         PaymentBook("420200000000000001", "670587.14")}});
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, text.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    const Inspection found = InspectDeclaration(InPieces(text, piece));
+    EXPECT_FALSE(found.Passed());
+    EXPECT_TRUE(found.CountsAgree());
+    EXPECT_EQ(found.duplicates, 1u);
+    EXPECT_EQ(found.sameInvoices, 1u);
+    ASSERT_EQ(found.invoicePairs.size(), 1u);
+    const SameInvoicePair& pair = found.invoicePairs[0];
+    EXPECT_EQ(pair.first.line, 7u);
+    EXPECT_EQ(pair.repeat.line, 9u);
+    EXPECT_EQ(pair.number, "JKSHM=\"420200000000000001\"");
+    EXPECT_EQ(pair.differing, std::vector<std::string>{"JE"});
+  }
+  // Without the old amount it passes.
+  const std::string corrected = MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"),
+                                                              PaymentBook("420200000000000002", "10.00")}});
+  EXPECT_TRUE(InspectDeclaration(InPieces(corrected, corrected.size())).Passed());
+}
+
 TEST(InspectionTest, KeepsTheFirstFewPairs) {
   std::vector<std::string> records(Inspection::kPairsKept + 3, "1");
   const Inspection found = InspectDeclaration(InPieces(MakeDeclaration({.records = records}), 64));

@@ -11,6 +11,7 @@
 namespace tessarine {
 namespace {
 
+using testing::ShownMessage;
 using testing::TextOf;
 
 using testing::DeclarationFields;
@@ -125,6 +126,58 @@ TEST_F(MergeJobTest, PartlyMergedFileCanBeRefusedInstead) {
   EXPECT_EQ(job.MergedText(), before);
   EXPECT_TRUE(job.Open(Write("c.xml", {.records = {"3"}}))) << "the refused file's records did not join the job";
   EXPECT_TRUE(messages.shown.size() == 1u);
+}
+
+// A batch declares the payment book ...0001 with 670587.14; the clerk
+// corrected it to 123456.14 and saved. The batch merged back in brings the
+// invoice again with the old amount: it goes in, and is said.
+TEST_F(MergeJobTest, ACorrectedInvoiceMergedBackInIsTakenAndSaid) {
+  using testing::PaymentBook;
+  const std::string uncorrected = PaymentBook("420200000000000001", "670587.14");
+  const std::string other = PaymentBook("420200000000000002", "10.00");
+  const std::string saved = MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"), other}});
+  const std::string batch = dir.Write("batch.xml", MakeDeclaration({.records = {uncorrected, other}}));
+  const Message said{Notice::kInvoicesMergedBefore, batch, InvoiceMergedBefore{"JKSHM=\"420200000000000001\""}, 1};
+  const auto expectSaid = [&](const ShownMessage& shown) {
+    EXPECT_FALSE(shown.error);
+    EXPECT_EQ(shown.text, "所选择的XML中有 1 条记录的票号已合并过但内容不同，请核对！");
+    EXPECT_EQ(shown.message.path, said.path);
+    EXPECT_EQ(shown.message.reason, said.reason);
+  };
+
+  ASSERT_TRUE(job.Open(dir.Write("saved.xml", saved)));
+  ASSERT_TRUE(job.Open(batch));
+  EXPECT_EQ(job.MergedText(), Spliced(saved, MakeDeclaration({.records = {uncorrected}}), 3));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kSomeAlreadyMerged, 1));
+  expectSaid(messages.shown[1]);
+
+  // The same when the correction was made in the editor and not yet saved.
+  testing::MemoryEditor edited;
+  testing::RecordingMessages editedMessages;
+  MergeJob editing(edited, editedMessages);
+  ASSERT_TRUE(editing.Open(batch));
+  edited.SetText(MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"), other}}));
+  ASSERT_TRUE(editing.Open(batch));
+  ASSERT_EQ(editedMessages.shown.size(), 2u);
+  expectSaid(editedMessages.shown[1]);
+}
+
+TEST_F(MergeJobTest, ACorrectedInvoiceMergedBackInCanBeRefusedInstead) {
+  using testing::PaymentBook;
+  job.RefusePartlyMergedFiles(true);
+  ASSERT_TRUE(job.Open(Write("saved.xml", {.records = {PaymentBook("420200000000000001", "123456.14")}})));
+  const std::string before = job.MergedText();
+  const std::string path = Write("batch.xml", {.records = {PaymentBook("420200000000000001", "670587.14")}});
+  EXPECT_FALSE(job.Open(path));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].error);
+  EXPECT_EQ(messages.shown[0].text, TextOf(Notice::kInvoicesMergedBefore, 1));
+  EXPECT_EQ(messages.shown[0].message.reason, Reason(InvoiceMergedBefore{"JKSHM=\"420200000000000001\""}));
+  EXPECT_EQ(job.MergedText(), before);
+  // Another invoice is taken, without a word.
+  EXPECT_TRUE(job.Open(Write("next.xml", {.records = {PaymentBook("420200000000000003", "670587.14")}})));
+  EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(MergeJobTest, RecordsAreTheSameWhenEqualOnceLineBreaksAndEndBlanksGo) {

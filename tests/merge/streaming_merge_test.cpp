@@ -78,6 +78,14 @@ std::vector<Sequence> Sequences() {
        {Replaced(countOutside, "<Record FPDM=\"1\"", "<Record FPDM=\"1\" RECORD\r\nCOUNT=\"0\" CJ\r\nLX=\"1\""),
         Replaced(Replaced(countOutside, "<Record FPDM=\"1\"", "<Record FPDM=\"1\" RECORDCOUNT=\"0\" CJLX=\"1\""),
                  "</Records>", "<Record FPDM=\"2\"/>\r\n</Records>")}});
+  // A corrected invoice merged back in, once written across lines in the
+  // first file, and a file that brings it twice.
+  using testing::PaymentBook;
+  std::string corrected = MakeDeclaration({.records = {PaymentBook("4202", "123456.14"), PaymentBook("4203", "1")}});
+  corrected.insert(corrected.find("2\" JE=\"123456.14"), "\r\n");
+  sequences.push_back({"a corrected invoice merged back in",
+                       {corrected, MakeDeclaration({.records = {PaymentBook("4203", "1"), PaymentBook("4202", "670587.14")}}),
+                        MakeDeclaration({.records = {PaymentBook("4204", "1"), PaymentBook("4202", "9"), PaymentBook("4202", "9")}})}});
   // Records longer than the blocks files are read in: what is left out
   // starts in one block and ends two blocks on.
   const std::string x(700'000, 'x');
@@ -126,6 +134,7 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
       EXPECT_EQ(messages.shown[i].text, jobMessages.shown[i].text) << sequence.name << " message " << i;
       EXPECT_EQ(messages.shown[i].path, jobMessages.shown[i].path) << sequence.name << " message " << i;
       EXPECT_EQ(messages.shown[i].error, jobMessages.shown[i].error) << sequence.name << " message " << i;
+      EXPECT_EQ(messages.shown[i].reason, jobMessages.shown[i].reason) << sequence.name << " message " << i;
     }
     EXPECT_EQ(Written(merge), job.MergedText()) << sequence.name;
   }

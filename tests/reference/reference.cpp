@@ -23,6 +23,10 @@ std::string SomeAlreadyMerged(std::uint64_t n) {
   return std::string("所选择的XML中有 ") + DecimalText(n) + " 条记录已经合并过，已跳过！";
 }
 
+std::string InvoicesMergedBefore(std::uint64_t n) {
+  return std::string("所选择的XML中有 ") + DecimalText(n) + " 条记录的票号已合并过但内容不同，请核对！";
+}
+
 Position Length(std::string_view text) { return static_cast<Position>(text.size()); }
 
 unsigned char ByteAt(std::string_view text, Position zeroBased) {
@@ -228,6 +232,55 @@ std::vector<std::string> NormalisedRecords(std::string_view text) {
   return normalised;
 }
 
+std::string InvoiceNumber(std::string_view normalised) {
+  std::string tag;
+  char quote = 0;
+  for (const char c : normalised) {
+    if (tag.size() == 65536) break;
+    tag += c;
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string name;  // the bytes since a blank or a quoted run
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    const char c = tag[i];
+    if (c == '"' || c == '\'') {
+      std::size_t close = i + 1;
+      while (close < tag.size() && tag[close] != c) ++close;
+      if (close == tag.size()) break;
+      if (name.size() > 1 && name.back() == '=') {
+        attributes.push_back({name.substr(0, name.size() - 1), tag.substr(i + 1, close - i - 1)});
+      }
+      name.clear();
+      i = close;
+    } else if (IsBlank(static_cast<unsigned char>(c))) {
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  // The first kind read whole, attribute by attribute.
+  for (std::size_t read = 1; read <= attributes.size(); ++read) {
+    const auto value = [&](const std::string& name) {
+      for (std::size_t a = 0; a < read; ++a) {
+        if (attributes[a].first == name) return TrimBlanks(attributes[a].second);
+      }
+      return std::string();
+    };
+    if (!value("FPDM").empty() && !value("FPHM").empty()) {
+      return "FPDM=\"" + value("FPDM") + "\" FPHM=\"" + value("FPHM") + "\"";
+    }
+    if (!value("JKSHM").empty()) return "JKSHM=\"" + value("JKSHM") + "\"";
+  }
+  return "";
+}
+
 bool IsDeclaration(std::string_view text) {
   for (const char* marker : {"TAXPAYER SWSBH=", "\" NSRMC", "SCHEMA NAME=", "\" CHSNAME",
                              "\" SSSQ=\"", "\" CRC="}) {
@@ -304,7 +357,10 @@ OpenOutcome ReferenceMerge::LoadReference(std::string_view fileBytes) {
   schemaKey_ = TrimBlanks(GetSchemaName(text));
   periodKey_ = TrimBlanks(GetPeriod(text));
   encoding_ = DeclaredEncoding(text);
-  for (const std::string& record : NormalisedRecords(text)) records_.insert(record);
+  for (const std::string& record : NormalisedRecords(text)) {
+    records_.insert(record);
+    invoices_.insert(InvoiceNumber(record));
+  }
   openCount_ = 1;
   return Taken();
 }
@@ -322,6 +378,13 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   if (!records.empty() && known == records.size()) return RefusedWith(kAlreadyMerged);
   const std::string someKnown = SomeAlreadyMerged(known);
   if (known > 0 && refusePartlyMerged_) return {false, someKnown, true};
+  std::uint64_t sameInvoices = 0;
+  for (const ListRecord& record : records) {
+    const std::string number = InvoiceNumber(record.normalised);
+    if (records_.count(record.normalised) == 0 && !number.empty() && invoices_.count(number) > 0) ++sameInvoices;
+  }
+  const std::string remark = sameInvoices > 0 ? InvoicesMergedBefore(sameInvoices) : "";
+  if (sameInvoices > 0 && refusePartlyMerged_) return {false, remark, true};
 
   // The records merged before are left out, each with all its bytes.
   std::string rest;
@@ -341,9 +404,11 @@ OpenOutcome ReferenceMerge::Merge(std::string_view fileBytes) {
   mergedText_ = Substring(m, 1, p - 1) + "RECORDCOUNT=\"" + DecimalText(n) + "\" " +
                 Substring(m, q, Length(m) - q + 1);
   editorText_ = mergedText_;
-  for (const ListRecord& record : records) records_.insert(record.normalised);
-  if (known > 0) return {true, someKnown, false};
-  return Taken();
+  for (const ListRecord& record : records) {
+    records_.insert(record.normalised);
+    invoices_.insert(InvoiceNumber(record.normalised));
+  }
+  return {true, known > 0 ? someKnown : "", false, remark};
 }
 
 }  // namespace tessarine::reference

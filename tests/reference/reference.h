@@ -44,6 +44,14 @@ struct ListRecord {
 };
 std::vector<ListRecord> ListRecords(std::string_view text);
 std::vector<std::string> NormalisedRecords(std::string_view text);
+// The invoice number of a normalised record: from its start tag (the bytes
+// up to the first ">" outside quotes, at most 65536), read attribute by
+// attribute, the first values of FPDM and FPHM, trimmed, once neither is
+// empty ("FPDM=\"..\" FPHM=\"..\""), or of JKSHM once it is not
+// ("JKSHM=\"..\""); empty for none. A value stands in quotes right after
+// "=", its name before it back to a blank or a value's closing quote; any
+// other quote opens a quoted run that is no value.
+std::string InvoiceNumber(std::string_view normalised);
 // Every key marker is present, no key value is longer than 4096 bytes,
 // "<Records>" comes before "</Records>" and "RECORDCOUNT=" before "CJLX=".
 bool IsDeclaration(std::string_view text);
@@ -61,11 +69,13 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 // What one open did. `message` is empty when the file was taken, or holds
 // the information message of a file taken with records merged before; a
 // refusal is an error message except for an unreadable file's information
-// message.
+// message. `remark` is the information message, after that, of a file taken
+// with records whose invoice number was merged before in other records.
 struct OpenOutcome {
   bool taken = false;
   std::string message;
   bool isError = false;
+  std::string remark = {};
 };
 
 // The merge job on file bytes instead of paths. The editor text is what the
@@ -73,7 +83,8 @@ struct OpenOutcome {
 class ReferenceMerge {
  public:
   // `refusePartlyMerged`: a file some of whose records were merged before is
-  // refused rather than merged without them, with a message.
+  // refused rather than merged without them, with a message; and so is one
+  // with records whose invoice number was merged before in other records.
   explicit ReferenceMerge(bool refusePartlyMerged = false) : refusePartlyMerged_(refusePartlyMerged) {}
   OpenOutcome Open(std::string_view fileBytes);
   // A file that cannot be read, first or later.
@@ -98,6 +109,7 @@ class ReferenceMerge {
   std::string periodKey_;
   std::string encoding_;
   std::set<std::string> records_;
+  std::set<std::string> invoices_;  // the InvoiceNumber of each
   bool refusePartlyMerged_;
 };
 

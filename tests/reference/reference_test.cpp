@@ -170,5 +170,34 @@ TEST(ReferenceMergeJob, RecordsMergedBeforeAreSkippedOrTheFileRefused) {
   }
 }
 
+TEST(ReferenceInvoiceNumber, TheKindReadWholeFirstFromTheStartTag) {
+  EXPECT_EQ(InvoiceNumber("<Record FPHM=' 2 ' FPDM=\"1\" JKSHM=\"9\"/>"), "FPDM=\"1\" FPHM=\"2\"");
+  EXPECT_EQ(InvoiceNumber("<Record FPHM=\"2\" JKSHM=\"9\" FPDM=\"1\"/>"), "JKSHM=\"9\"");
+  EXPECT_EQ(InvoiceNumber("<Record \"JKSHM=\" X=\"1\"/>"), "");
+  EXPECT_EQ(InvoiceNumber("<Record FPDM=\"1\" JKSHM=\"9\"/>"), "JKSHM=\"9\"");
+  EXPECT_EQ(InvoiceNumber("<Record XJKSHM=\"9\" A=\"a JKSHM='8'\"/>"), "");
+  EXPECT_EQ(InvoiceNumber("<Record A=\">\"><B JKSHM=\"9\"/>"), "");
+  EXPECT_EQ(InvoiceNumber("<Record A=\"1\"JKSHM=\"9\"/>"), "JKSHM=\"9\"");
+}
+
+TEST(ReferenceMergeJob, InvoiceMergedBeforeWithOtherBytesIsTakenWithARemarkOrTheFileRefused) {
+  for (const bool refusePartly : {false, true}) {
+    ReferenceMerge merge(refusePartly);
+    ASSERT_TRUE(merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record JKSHM=\"9\" JE=\"1\"/>")).taken);
+    const std::string before = merge.MergedText();
+    const OpenOutcome again =
+        merge.Open(Declaration("1", "RECORDCOUNT=CJLX=", "<Record JKSHM=\"9\" JE=\"2\"/><Record JKSHM=\"8\"/>"));
+    EXPECT_EQ(again.taken, !refusePartly);
+    EXPECT_EQ(again.isError, refusePartly);
+    const std::string said = "所选择的XML中有 1 条记录的票号已合并过但内容不同，请核对！";
+    EXPECT_EQ(refusePartly ? again.message : again.remark, said);
+    EXPECT_EQ(refusePartly ? again.remark : again.message, "");
+    EXPECT_EQ(Countrecord(merge.MergedText()), refusePartly ? 1u : 3u);
+    if (refusePartly) {
+      EXPECT_EQ(merge.MergedText(), before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessarine::reference

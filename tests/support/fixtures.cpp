@@ -27,6 +27,10 @@ std::string MakeDeclaration(const DeclarationFields& fields) {
   return text + "</Records>" + br + "</TAXPAYER>" + br + "</Root>" + br;
 }
 
+std::string PaymentBook(std::string_view number, std::string_view amount) {
+  return "0\" JKSHM=\"" + std::string(number) + "\" JE=\"" + std::string(amount);
+}
+
 ScratchDir::ScratchDir() {
   if (!dir_.isValid()) throw std::runtime_error("cannot make a scratch folder");
 }

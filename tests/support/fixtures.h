@@ -21,6 +21,9 @@ struct DeclarationFields {
   std::string lineBreak = "\r\n";
 };
 std::string MakeDeclaration(const DeclarationFields& fields);
+// A record of DeclarationFields that declares the customs payment book
+// `number` (JKSHM) with the amount `amount` (JE).
+std::string PaymentBook(std::string_view number, std::string_view amount);
 
 // A scratch folder removed with the object.
 class ScratchDir {

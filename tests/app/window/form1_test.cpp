@@ -132,6 +132,7 @@ class Form1Test : public QObject {
   void openOtherPeriodIsRefused();
   void openSameFileTwiceIsRefused();
   void openPartlyMergedFileSaysHowManyRecordsWereThere();
+  void openCorrectedInvoiceAgainSaysItsNumber();
   void openSeveralAtOnceTakesThemInOrder();
   void droppedFilesAreOpened();
   void missingFirstFileIsReported();
@@ -520,6 +521,21 @@ void Form1Test::openPartlyMergedFileSaysHowManyRecordsWereThere() {
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
 
+// The declaration saved after an amount was corrected, and the batch it
+// came from opened again: the uncorrected record goes in, and is said.
+void Form1Test::openCorrectedInvoiceAgainSaysItsNumber() {
+  using testing::PaymentBook;
+  const std::string other = PaymentBook("420200000000000002", "10.00");
+  QVERIFY(Open({Local(Write("saved.xml", {.records = {PaymentBook("420200000000000001", "123456.14"), other}}))}).empty());
+  const QString batch = Local(Write("batch.xml", {.records = {PaymentBook("420200000000000001", "670587.14"), other}}));
+
+  const std::vector<SeenBox> seen = Open({batch});
+  QCOMPARE(Kinds(seen), QStringList({"Information information", "Information information"}));
+  QCOMPARE(seen[1].text, QString::fromUtf8("所选择的XML中有 1 条记录的票号已合并过但内容不同，请核对！") + "\n\n" +
+                             Shown(batch) + QString::fromUtf8("\n第一条的票号：JKSHM=\"420200000000000001\""));
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+}
+
 void Form1Test::openSeveralAtOnceTakesThemInOrder() {
   DeclarationFields second;
   second.records = {"3"};
@@ -858,6 +874,11 @@ void Form1Test::saveOfWhatCheckFailsAsksFirst_data() {
   QTest::newRow("a record twice, a key empty, Yes")
       << QByteArray::fromStdString(MakeDeclaration({.period = " ", .records = {"1", "2", "1"}}))
       << QString::fromUtf8("所属时期为空\n有 1 条记录重复：第 9 行重复第 7 行") << true;
+  QTest::newRow("an invoice declared twice, No")
+      << QByteArray::fromStdString(MakeDeclaration(
+             {.records = {testing::PaymentBook("4202", "123456.14"), testing::PaymentBook("4202", "670587.14")}}))
+      << QString::fromUtf8("有 1 条记录的票号与前面的记录相同但内容不同：第 8 行与第 7 行的 JKSHM=\"4202\"（JE不同）")
+      << false;
 }
 
 // The check's findings are listed and the save goes on only on Yes; No is

@@ -82,7 +82,12 @@ TEST(Wording, EveryReasonInEnglishAndInChinese) {
 // What the check finds in a declaration, as the question before a save
 // lists it: a line per finding, in the order of the check's report.
 TEST(Wording, CheckFindingsInChinese) {
-  const auto withPairs = [](std::uint64_t duplicates, std::size_t pairs) {
+  const auto onLine = [](std::uint64_t line) {
+    FoundRecord record{};
+    record.line = line;
+    return record;
+  };
+  const auto withPairs = [&onLine](std::uint64_t duplicates, std::size_t pairs) {
     Inspection found;
     found.entry.taxpayer = "1";
     found.entry.schema = "S";
@@ -91,14 +96,13 @@ TEST(Wording, CheckFindingsInChinese) {
     found.declaredCount = std::to_string(duplicates + 1);
     found.foundCount = duplicates + 1;
     found.duplicates = duplicates;
-    const auto onLine = [](std::uint64_t line) {
-      FoundRecord record{};
-      record.line = line;
-      return record;
-    };
     for (std::size_t i = 0; i < pairs; ++i) found.pairs.push_back({onLine(7), onLine(8 + i)});
     return found;
   };
+  Inspection sameInvoices = withPairs(0, 0);
+  sameInvoices.sameInvoices = 3;
+  sameInvoices.invoicePairs = {{onLine(7), onLine(9), "JKSHM=\"1\"", {"JE", "SE"}},
+                               {onLine(8), onLine(10), "FPDM=\"2\" FPHM=\"3\"", {}}};
   Inspection unlabelled = withPairs(0, 0);
   unlabelled.encoding.clear();
   unlabelled.declaredCount.reset();
@@ -115,6 +119,7 @@ TEST(Wording, CheckFindingsInChinese) {
        {"没有声明编码，申报文件应为 GBK 编码", "纳税人识别号为空", "抵扣发票种类为空", "没有声明记录数，实际有 1 条记录"}},
       {"two repeats", withPairs(2, 2), {"有 2 条记录重复：第 8 行重复第 7 行，第 9 行重复第 7 行"}},
       {"more repeats than pairs kept", withPairs(7, 1), {"有 7 条记录重复：第 8 行重复第 7 行等"}},
+      {"invoices declared twice", sameInvoices, {"有 3 条记录的票号与前面的记录相同但内容不同：第 9 行与第 7 行的 JKSHM=\"1\"（JE、SE不同），第 10 行与第 8 行的 FPDM=\"2\" FPHM=\"3\"（其他内容不同）等"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ChineseFindings(c.found), c.findings) << c.name;
 }
