@@ -129,11 +129,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
   return button;
 }
 
-// The local files among dropped URLs, in their order.
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList files;
+// The local files among dropped URLs, in their order, as given names.
+std::vector<std::string> DroppedFiles(const QMimeData* mime) {
+  std::vector<std::string> files;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile()) files.push_back(GivenNameOfUrl(url));
   }
   return files;
 }
@@ -204,16 +204,34 @@ void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *message
 void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
 bool TForm1::OpenDialog1CanClose(const QStringList& files) {
-  bool taken = false;
-  // A name the code page cannot hold refuses the whole choice before
-  // anything is opened.
-  ReportingErrors([&] {
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) paths.push_back(LocalPath(file));
-    taken = job_->OpenAll(paths) < static_cast<int>(paths.size());
-  });
-  return taken;
+  return OpenNames(static_cast<std::size_t>(files.size()),
+                   [&](std::size_t at) { return LocalPath(files.at(static_cast<qsizetype>(at))); });
+}
+
+void TForm1::OpenGivenNames(const std::vector<std::string>& given) {
+  OpenNames(given.size(), [&](std::size_t at) { return LocalPathOfGivenName(given[at]); });
+}
+
+bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::size_t)>& localPath) {
+  messages_->BeginBatch();
+  std::vector<std::string> paths;
+  paths.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    try {
+      paths.push_back(localPath(at));
+    } catch (...) {
+      messages_->ShowReport(CaughtReason());
+    }
+  }
+  std::size_t refused = count - paths.size();
+  try {
+    if (!paths.empty()) refused += static_cast<std::size_t>(job_->OpenAll(paths));
+  } catch (...) {
+    messages_->ShowReport(CaughtReason());
+    refused = count;
+  }
+  messages_->EndBatch();
+  return refused < count;
 }
 
 void TForm1::SaveFileClick() {
@@ -310,17 +328,17 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QStringList files = LocalFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty()) return;
   event->acceptProposedAction();
   // Messages about the files must not appear while the drag is still
   // being finished.
   QMetaObject::invokeMethod(
-      this, [this, files] { OpenDialog1CanClose(files); }, Qt::QueuedConnection);
+      this, [this, files = std::move(files)] { OpenGivenNames(files); }, Qt::QueuedConnection);
 }
 
 }  // namespace tessarine

@@ -4,8 +4,10 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "merge/services.h"
 
@@ -16,6 +18,7 @@ class QPushButton;
 
 namespace tessarine {
 
+class BoxMessages;
 class DeclarationDialog;
 class GbkMemo;
 class MergeJob;
@@ -27,8 +30,10 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Opens `files` in order as if they were chosen in the open dialog.
-  void OpenFiles(const QStringList& files) { OpenDialog1CanClose(files); }
+  // Opens the files that `given` names, in order, as if they were chosen in
+  // the open dialog; the names are bytes as LocalPathOfGivenName takes them
+  // (the program's arguments).
+  void OpenGivenNames(const std::vector<std::string>& given);
 
   // The merge job behind the window, for a look at its state.
   const MergeJob& Job() const { return *job_; }
@@ -46,6 +51,11 @@ class TForm1 : public QWidget {
 
  private:
   void FormCreate();
+  // Opens `count` files in order, the i-th named by `localPath(i)`, which
+  // throws for a name the system cannot take: that file alone is refused.
+  // The messages come together once the editor shows the result. Returns
+  // whether any file was taken.
+  bool OpenNames(std::size_t count, const std::function<std::string(std::size_t)>& localPath);
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
@@ -72,7 +82,7 @@ class TForm1 : public QWidget {
   DeclarationDialog* SaveDialog1;
 
   std::unique_ptr<EditorText> editor_;
-  std::unique_ptr<MessageSink> messages_;
+  std::unique_ptr<BoxMessages> messages_;
   std::unique_ptr<MergeJob> job_;
   // The path the save dialog was confirmed with, and whether the save to it
   // succeeded.

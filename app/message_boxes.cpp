@@ -42,14 +42,54 @@ QString MessageText(const Message& message) {
   return shown;
 }
 
-}  // namespace
-
-void BoxMessages::ShowError(const Message& message) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(message));
+// One line of a batch's summary: the file, then what happened.
+QString SummaryLine(const Message& message, bool report) {
+  const QString reason = Chinese(message.reason);
+  if (report) return reason;
+  QString line = message.path.empty() ? QString() : ShownFileName(message.path) + QStringLiteral("：");
+  line += QString::fromStdString(NoticeText(message));
+  if (!reason.isEmpty()) line += u' ' + reason;
+  return line;
 }
 
-void BoxMessages::ShowInformation(const Message& message) {
-  ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(message));
+}  // namespace
+
+void BoxMessages::ShowError(const Message& message) { Show({true, false, message}); }
+
+void BoxMessages::ShowInformation(const Message& message) { Show({false, false, message}); }
+
+void BoxMessages::ShowReport(const Reason& reason) { Show({true, true, Message{.reason = reason}}); }
+
+void BoxMessages::Show(Held held) {
+  if (batching_) {
+    held_.push_back(std::move(held));
+  } else if (held.report) {
+    ShowErrorReport(held.message.reason);
+  } else if (held.error) {
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(held.message));
+  } else {
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(held.message));
+  }
+}
+
+void BoxMessages::EndBatch() {
+  batching_ = false;
+  std::vector<Held> held = std::move(held_);
+  held_.clear();
+  if (held.size() == 1) return Show(std::move(held.front()));
+  if (held.empty()) return;
+  QStringList lines;
+  bool anyError = false;
+  for (const Held& one : held) {
+    lines << SummaryLine(one.message, one.report);
+    anyError = anyError || one.error;
+  }
+  const QString text = QStringLiteral("所选择的文件中有 %1 个未能全部合并：\n\n").arg(held.size()) + lines.join(u'\n');
+  if (anyError) {
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text);
+  } else {
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), text);
+  }
 }
 
 bool AskToSaveAnyway(const QStringList& findings) {

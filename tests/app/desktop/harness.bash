@@ -153,6 +153,13 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 # FILE... as its arguments (none: the window alone), and waits for its main
 # window to have the focus.
 start_program() {
+  launch_program "$@"
+  await_main_window "the start"
+}
+
+# launch_program [ARGUMENT...]: starts the program and waits for its window,
+# leaving the focus to whatever the start shows over it.
+launch_program() {
   # Under AddressSanitizer, libxkbcommon-x11 (Qt's keyboard set-up) trips
   # the strict string check: it passes strndup a buffer with no NUL in it,
   # which strndup allows. The program's own strings are checked by the
@@ -162,7 +169,6 @@ start_program() {
   main_window=""
   await "the main window to be shown" main_window_shown
   main_window=$found_window
-  await_main_window "the start"
 }
 
 with_x_keyboard_checks_eased() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" "$@"; }

@@ -32,6 +32,21 @@ scenario_started_with_files() {
   close_program
 }
 
+# "Open with" of a file gone meanwhile, among files that are there: the
+# window opens, says which file it could not open, and merges the others.
+scenario_started_with_a_missing_file() {
+  three_declarations
+  launch_program a.xml gone.xml b.xml
+  local box
+  wait_for_window box '^Information$'
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the Information box was dismissed"
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
 # A path that failed to open is not suggested the next time: the dialog
 # suggests the file opened last. To tell them apart, the failed path is made
 # a mergeable declaration before the dialog is shown again and confirmed as

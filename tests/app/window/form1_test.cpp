@@ -134,6 +134,8 @@ class Form1Test : public QObject {
   void openPartlyMergedFileSaysHowManyRecordsWereThere();
   void openSeveralAtOnceTakesThemInOrder();
   void droppedFilesAreOpened();
+  void givenNamesOpenTheOthersAndOneBoxSaysWhatFailed();
+  void droppedNameThatIsNoTextIsOpenedByItsBytes();
   void missingFirstFileIsReported();
   void missingSecondFileIsInformation();
   void missingFileAmongTypedNamesIsReported_data();
@@ -546,6 +548,72 @@ void Form1Test::droppedFilesAreOpened() {
 
   QCOMPARE(Countrecord(MemoBytes()), 4u);
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+// As a file manager starts the program: every name is tried in order; what
+// cannot be opened is said in one box, a line each, once the editor shows
+// what was merged.
+void Form1Test::givenNamesOpenTheOthersAndOneBoxSaysWhatFailed() {
+  const std::string a = Write("a.xml", {});
+  const std::string missing = dir_->Path("missing.xml");
+  const std::string folder = dir_->Path("folder");
+  QVERIFY(QDir().mkdir(Local(folder)));
+  const std::string empty = dir_->Write("empty.xml", "");
+  const std::string notes = dir_->Write("notes.txt", "no declaration\r\n");
+  const std::string b = Write("b.xml", {.records = {"3"}});
+
+  bool editorMergedUnderTheBox = false;
+  QTimer::singleShot(0, [&] {
+    editorMergedUnderTheBox = QApplication::activeModalWidget() != nullptr && Countrecord(MemoBytes()) == 3;
+  });
+  std::vector<SeenBox> seen;
+  AnswerBoxes(&seen);
+  form_->OpenGivenNames({a, missing, folder, "", empty, notes, b});
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+  QCOMPARE(form_->Job().CurrentPath(), a);
+  QVERIFY(editorMergedUnderTheBox);
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  const QStringList lines = seen[0].text.split(u'\n');
+  QCOMPARE(lines.size(), 2 + 5);
+  QCOMPARE(lines[0], QString::fromUtf8("所选择的文件中有 5 个未能全部合并："));
+  const std::string failed[] = {missing, folder, "", empty, notes};
+  for (int at = 0; at < 5; ++at) {
+    const QString line = lines[2 + at];
+    QVERIFY2(failed[at].empty() ? !line.isEmpty() : line.startsWith(Shown(Local(failed[at])) + QString::fromUtf8("：")),
+             qPrintable(line));
+  }
+}
+
+// A GBK name unpacked from a Windows zip: a file manager's URL carries its
+// bytes percent-encoded, and they alone name the file.
+void Form1Test::droppedNameThatIsNoTextIsOpenedByItsBytes() {
+#ifdef Q_OS_WIN
+  QSKIP("Windows names are text");
+#endif
+  const std::string gbk = dir_->Write("\xb6\xfe\xd4\xc2.xml", MakeDeclaration({.records = {"3"}}));
+  const std::string missing = dir_->Path("\xc8\xfd.xml");
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QMimeData mime;
+  const auto url = [](const std::string& path) {
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+  };
+  mime.setUrls({url(gbk), url(missing)});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  // The files are opened by an event the drop posted; its box is answered
+  // by one posted after it.
+  std::vector<SeenBox> seen;
+  QMetaObject::invokeMethod(form_.get(), [&seen] { AnswerBoxes(&seen); }, Qt::QueuedConnection);
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QVERIFY2(seen[0].text.contains(Local(dir_->Path("")) + QStringLiteral("\\xc8\\xfd.xml")), qPrintable(seen[0].text));
 }
 
 void Form1Test::missingFirstFileIsReported() {
