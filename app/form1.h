@@ -11,10 +11,14 @@
 
 #include "merge/services.h"
 
+class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
+class QLabel;
 class QPushButton;
+class QStatusBar;
+class QTimer;
 
 namespace tessarine {
 
@@ -48,6 +52,7 @@ class TForm1 : public QWidget {
   void OPenFileClick();
   void SaveFileClick();
   void changCRCClick();
+  void NewFileClick();
 
  private:
   void FormCreate();
@@ -67,6 +72,16 @@ class TForm1 : public QWidget {
   // refused at once, before the save dialog, and a declaration that the
   // check fails only when the user says so. Throws what GetText throws.
   bool MaySave();
+  // The window's keys, which work wherever the focus is in it.
+  void AddWindowKeys();
+  // What the window says of the editor's text: the title with its name and
+  // "*" while it is not saved, and the status bar.
+  void SetUnsaved(bool unsaved);
+  void UpdateTitle();
+  void UpdateCaretPlace();
+  void UpdateTotals();
+  // The size of the client area as designed, with the status bar below.
+  QSize DesignedSize() const;
   // The file the save dialog suggests: before the first save, the name the
   // companion will record, beside the file opened first; after it, the file
   // saved last.
@@ -78,6 +93,14 @@ class TForm1 : public QWidget {
   QPushButton* SaveFile;
   QPushButton* Close;
   QPushButton* changCRC;
+  QStatusBar* StatusBar1;
+  QLabel* caretPlace_;
+  QLabel* records_;
+  QLabel* filesMerged_;
+  QLabel* totals_;
+  // Counts records and sums amounts once typing pauses.
+  QTimer* totalsAfterTyping_;
+  QAction* newFile_;
   DeclarationDialog* OpenDialog1;
   DeclarationDialog* SaveDialog1;
 
@@ -89,6 +112,7 @@ class TForm1 : public QWidget {
   std::string savePath_;
   bool saveDone_ = false;
   bool saved_ = false;  // a save has written a declaration
+  int mergedFileCount_ = 0;  // files taken since the start or 新建
 };
 
 }  // namespace tessarine

@@ -112,6 +112,16 @@ bool AskToReplaceCompanion(const QString& companion) {
                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool AskToDiscardUnsaved() {
+  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"),
+                 QStringLiteral("编辑器中的内容尚未保存，新建后将会丢失。\n\n仍要新建吗？"),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ShowUsageNotes(const QString& notes) {
+  ShowBox(QMessageBox::Information, QStringLiteral("Information"), notes);
+}
+
 QString WithReportFullStop(QString text) {
   // Chinese punctuation ends a sentence as the full stop does.
   static const QString kChineseEndings = QStringLiteral("。！？）");

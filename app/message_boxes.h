@@ -54,6 +54,13 @@ bool AskToSaveUnderName(const QString& declaration, const QString& companion);
 // the default. Returns whether the answer is Yes.
 bool AskToReplaceCompanion(const QString& companion);
 
+// The question before 新建 throws away what the editor holds unsaved; No is
+// the default. Returns whether the answer is Yes.
+bool AskToDiscardUnsaved();
+
+// The usage notes in an "Information" box, for F1.
+void ShowUsageNotes(const QString& notes);
+
 // `text` as the error report shows it: with a full stop added when its last
 // character sorts after '.', unless that is Chinese punctuation that ends a
 // sentence.

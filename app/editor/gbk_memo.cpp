@@ -60,6 +60,7 @@ enum class Action {
   kRedo,
   kFind,
   kFindNext,
+  kFindPrevious,
   kGoToLine,
 };
 
@@ -116,6 +117,7 @@ constexpr Shortcut kShortcuts[] = {
     {Qt::Key_Y, Qt::ControlModifier, Action::kRedo},
     {Qt::Key_F, Qt::ControlModifier, Action::kFind},
     {Qt::Key_F3, Qt::NoModifier, Action::kFindNext},
+    {Qt::Key_F3, Qt::ShiftModifier, Action::kFindPrevious},
     {Qt::Key_G, Qt::ControlModifier, Action::kGoToLine},
 };
 
@@ -198,6 +200,7 @@ void GbkMemo::SetBytes(std::string_view bytes) {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  emit CaretMoved();
 }
 
 void GbkMemo::AppendBytes(std::string_view bytes) {
@@ -228,6 +231,16 @@ bool GbkMemo::FindNext(const QString& text) {
   const EncodedText needle = EncodeGbk(text);
   std::optional<std::size_t> at = document_.Find(needle, std::max(caret_, anchor_));
   if (!at) at = document_.Find(needle, 0);
+  if (!at) return false;
+  anchor_ = *at;
+  SetCaret(*at + needle.bytes.size(), true);
+  return true;
+}
+
+bool GbkMemo::FindPrevious(const QString& text) {
+  const EncodedText needle = EncodeGbk(text);
+  std::optional<std::size_t> at = document_.FindBefore(needle, std::min(caret_, anchor_));
+  if (!at) at = document_.FindBefore(needle, document_.Text().size());
   if (!at) return false;
   anchor_ = *at;
   SetCaret(*at + needle.bytes.size(), true);
@@ -299,6 +312,9 @@ void GbkMemo::Perform(const KeyAction& action) {
       return;
     case Action::kFindNext:
       FindAgain();
+      return;
+    case Action::kFindPrevious:
+      FindAgain(true);
       return;
     case Action::kGoToLine:
       AskLine();
@@ -399,6 +415,8 @@ void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  emit Edited();
+  emit CaretMoved();
 }
 
 void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
@@ -409,6 +427,7 @@ void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  emit CaretMoved();
 }
 
 void GbkMemo::Copy() const {
@@ -429,10 +448,10 @@ void GbkMemo::AskAndFind() {
   FindAgain();
 }
 
-void GbkMemo::FindAgain() {
+void GbkMemo::FindAgain(bool backwards) {
   if (searchText_.isEmpty()) {
     AskAndFind();
-  } else if (!FindNext(searchText_)) {
+  } else if (!(backwards ? FindPrevious(searchText_) : FindNext(searchText_))) {
     const QString notFound = QString::fromUtf8("未找到“%1”。").arg(searchText_);
     QMessageBox::information(this, QString::fromUtf8("查找"), notFound);
     AfterDialog();
@@ -558,6 +577,15 @@ void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
   add("删除", QKeySequence::Delete, Action::kDelete, selected);
   menu.addSeparator();
   add("全选", QKeySequence::SelectAll, Action::kSelectAll, true);
+  menu.addSeparator();
+  add("查找...", QKeySequence(Qt::CTRL | Qt::Key_F), Action::kFind, true);
+  add("查找下一个", QKeySequence(Qt::Key_F3), Action::kFindNext, true);
+  add("查找上一个", QKeySequence(Qt::SHIFT | Qt::Key_F3), Action::kFindPrevious, true);
+  add("转到行...", QKeySequence(Qt::CTRL | Qt::Key_G), Action::kGoToLine, true);
+  if (!menuActions_.empty()) {
+    menu.addSeparator();
+    for (QAction* action : menuActions_) menu.addAction(action);
+  }
   menu.exec(event->globalPos());
 }
 

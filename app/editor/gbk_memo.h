@@ -1,7 +1,7 @@
 // The multi-line editor for declaration text. It holds GBK bytes and gives
 // back exactly the bytes it was given, whatever they are, until the user
 // edits them, and copies and pastes bytes as they are; long lines stay fast
-// to show and edit. Ctrl+F and F3 find, Ctrl+G goes to a line.
+// to show and edit. Ctrl+F, F3 and Shift+F3 find, Ctrl+G goes to a line.
 #pragma once
 
 #include "app/editor/gbk_document.h"
@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QAction;
 
 namespace tessarine {
 
@@ -42,6 +44,26 @@ class GbkMemo : public QAbstractScrollArea {
   // Selects the next occurrence of `text` after the caret or selection,
   // from the start again past the end. Returns whether there is one.
   bool FindNext(const QString& text);
+  // Selects the occurrence of `text` before the caret or selection, from the
+  // end again past the start. Returns whether there is one.
+  bool FindPrevious(const QString& text);
+  // Where the caret is.
+  GbkDocument::Place CaretPlace() const { return document_.PlaceOf(caret_); }
+
+  // The commands of the editor's keys and menu, for the window's keys: ask
+  // what to find and find it; find it again forwards or backwards (asking
+  // first when nothing was asked yet); ask for a line and go there.
+  void AskAndFind();
+  void FindAgain(bool backwards = false);
+  void AskLine();
+  // Adds `action` to the editor's context menu, after its own commands.
+  void AddMenuAction(QAction* action) { menuActions_.push_back(action); }
+
+ signals:
+  // The user changed the text (typing, pasting, undo and the like).
+  void Edited();
+  // The caret moved, or the text was set.
+  void CaretMoved();
 
  protected:
   bool event(QEvent* event) override;
@@ -80,9 +102,6 @@ class GbkMemo : public QAbstractScrollArea {
   GbkDocument::Span UnitAround(ClickUnit unit, QPoint viewportPoint) const;
   void SelectUnit(ClickUnit unit, QPoint viewportPoint);
   void Copy() const;
-  void AskAndFind();
-  void FindAgain();
-  void AskLine();
   void AfterDialog();
   // After bytes from `from` were replaced by new ones ending at `end`.
   void AfterEdit(std::size_t from, std::size_t end);
@@ -125,6 +144,7 @@ class GbkMemo : public QAbstractScrollArea {
   std::optional<quint64> doubleClickTime_;  // while a third click makes a triple click
   QPoint doubleClickPoint_;
   QString searchText_;
+  std::vector<QAction*> menuActions_;
 
   QFont shownFont_;
   int lineHeight_ = 1;

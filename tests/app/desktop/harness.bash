@@ -175,7 +175,9 @@ with_x_keyboard_checks_eased() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}st
 
 main_window_shown() {
   program_ended && fail "the program ended before it showed its window"
-  find_window '^Tessarine$'
+  # "Tessarine", or a file's name before it once files are opened, with "*"
+  # while the merge is not saved.
+  find_window '^[*]?(.* — )?Tessarine$'
 }
 
 # Ends the program with its 关闭 button, as a person does.

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -168,6 +170,13 @@ class Form1Test : public QObject {
   void saveAsksBeforeReplacingACompanionAlone_data();
   void saveAsksBeforeReplacingACompanionAlone();
   void openDialogStartsInTheFolderUsedLastAfterARestart();
+
+  void titleNamesTheFileAndMarksUnsavedWork();
+  void statusBarTellsPlaceRecordsFilesAndTotals();
+  void newStartsTheNextDeclaration_data();
+  void newStartsTheNextDeclaration();
+  void windowKeysWorkWhereverTheFocusIs_data();
+  void windowKeysWorkWhereverTheFocusIs();
   void windowIsActiveAfterAMessageBox();
 
   void errorReportText_data();
@@ -175,6 +184,11 @@ class Form1Test : public QObject {
 
  private:
   QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
+  // The title as the window system shows it.
+  QString Title() const { return form_->windowHandle()->title(); }
+  int StatusBarHeight() const { return form_->findChild<QStatusBar*>("StatusBar1")->height(); }
+  // The status bar's part `name`, as it reads.
+  QString StatusPart(const char* name) const { return form_->findChild<QLabel*>(name)->text(); }
   std::string MemoBytes() const { return form_->findChild<GbkMemo*>("Memo1")->Bytes(); }
   std::string Write(const char* name, const DeclarationFields& fields) const {
     return dir_->Write(name, MakeDeclaration(fields));
@@ -325,9 +339,11 @@ void Form1Test::cleanup() {
 
 void Form1Test::windowFrame() {
   QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Tessarine"));
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
   QVERIFY(!form_->windowIcon().isNull());
-  QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348));
+  // The designed client area, and the status bar below it.
+  QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348 + StatusBarHeight()));
+  QCOMPARE(form_->findChild<QStatusBar*>("StatusBar1")->geometry(), QRect(0, 348, 536, StatusBarHeight()));
   QCOMPARE(form_->backgroundRole(), QPalette::Button);
   QVERIFY(form_->autoFillBackground());
 #ifdef Q_OS_WIN
@@ -374,9 +390,9 @@ void Form1Test::layout() {
   QCOMPARE(control->geometry(), geometry);
   QCOMPARE(control->isVisible(), visible);
   if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
-  form_->resize(900, 700);
+  form_->resize(900, 700 + StatusBarHeight());
   QCOMPARE(control->geometry(), grown);
-  form_->resize(536, 348);
+  form_->resize(536, 348 + StatusBarHeight());
   QCOMPARE(control->geometry(), geometry);
 }
 
@@ -419,9 +435,9 @@ void Form1Test::closeClosesTheWindow() {
 }
 
 void Form1Test::windowKeepsItsDesignedSize() {
-  QCOMPARE(form_->minimumSize(), QSize(536, 348));
+  QCOMPARE(form_->minimumSize(), QSize(536, 348 + StatusBarHeight()));
   form_->resize(300, 200);
-  QCOMPARE(form_->size(), QSize(536, 348));
+  QCOMPARE(form_->size(), QSize(536, 348 + StatusBarHeight()));
 }
 
 void Form1Test::enterPressesTheFocusedButton() {
@@ -1162,6 +1178,123 @@ void Form1Test::windowIsActiveAfterAMessageBox() {
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   QCOMPARE(QApplication::activeWindow(), form_.get());
+}
+
+void Form1Test::titleNamesTheFileAndMarksUnsavedWork() {
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QCOMPARE(Title(), QString::fromUtf8("*a.xml — Tessarine"));
+
+  const QString saved = Local(dir_->Path("out_JK.XML"));
+  QVERIFY(Save(saved).empty());
+  QCOMPARE(Title(), QString::fromUtf8("out_JK.XML — Tessarine"));
+  // After a save, the status bar names both files written.
+  QCOMPARE(form_->findChild<QStatusBar*>("StatusBar1")->currentMessage(),
+           QString::fromUtf8("已保存 out_JK.XML 和 out_CRC.XML"));
+
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("x"));
+  QCOMPARE(Title(), QString::fromUtf8("*out_JK.XML — Tessarine"));
+}
+
+void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 0 个文件"));
+  const std::string a = Write("a.xml", {.records = {"1\" JE=\"670587.14\" SE=\"0.1", "2\" JE=\"0.86\" SE=\"0.2"}});
+  const std::string b = Write("b.xml", {.records = {"3\" JE=\"-1.00"}});
+  QVERIFY(Open({Local(a), Local(b)}).empty());
+
+  QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 3"));
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 2 个文件"));
+  // Summed as decimals: 0.1 + 0.2 in binary would not be 0.3.
+  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670587.00 税额 0.3"));
+
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->GoTo({2, 3});
+  QCOMPARE(StatusPart("CaretPlace"), QString::fromUtf8("行 2，列 3"));
+  // An edit is counted once typing pauses.
+  memo->GoTo({7, 1});
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("<Record JE=\"1\"/>\r"));
+  QTRY_COMPARE(StatusPart("Records"), QString::fromUtf8("记录 4"));
+  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670588.00 税额 0.3"));
+}
+
+void Form1Test::newStartsTheNextDeclaration_data() {
+  QTest::addColumn<bool>("saveFirst");
+  QTest::addColumn<int>("answer");  // to the question, when it is asked
+  QTest::addColumn<QStringList>("asked");
+  QTest::addColumn<bool>("renewed");
+  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true;
+  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true;
+  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false;
+}
+
+// After January is saved, 新建 lets February be opened as a new reference.
+void Form1Test::newStartsTheNextDeclaration() {
+  QFETCH(bool, saveFirst);
+  QFETCH(int, answer);
+  QFETCH(QStringList, asked);
+  QFETCH(bool, renewed);
+  const std::string january = Write("january.xml", {});
+  const std::string february = Write("february.xml", {.period = "201902", .records = {"7"}});
+  QVERIFY(Open({Local(january)}).empty());
+  if (saveFirst) QVERIFY(Save(Local(dir_->Path("out_JK.XML"))).empty());
+  const std::string before = MemoBytes();
+
+  std::vector<SeenBox> seen;
+  AnswerBoxes(&seen, static_cast<QMessageBox::StandardButton>(answer));
+  QTest::keyClick(form_.get(), Qt::Key_N, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(Kinds(seen), asked);
+  if (!renewed) {
+    QCOMPARE(MemoBytes(), before);
+    QCOMPARE(form_->Job().CurrentPath(), january);
+    return;
+  }
+  QVERIFY(MemoBytes().starts_with("\xB2\xD9\xD7\xF7\xB2\xBD\xD6\xE8\xA3\xBA\r\n"));  // the usage notes
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 0 个文件"));
+
+  QVERIFY(Open({Local(february)}).empty());  // a new reference, not another period
+  QCOMPARE(MemoBytes(), ReadBytes(february));
+  QCOMPARE(form_->Job().CurrentPath(), february);
+}
+
+void Form1Test::windowKeysWorkWhereverTheFocusIs_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("shown");  // the title of the dialog or box the key shows
+  QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << QString::fromUtf8("打开文件");
+  QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << QString::fromUtf8("保存文件");
+  QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << QString::fromUtf8("查找");
+  QTest::newRow("F3") << int(Qt::Key_F3) << int(Qt::NoModifier) << QString::fromUtf8("查找");
+  QTest::newRow("Shift+F3") << int(Qt::Key_F3) << int(Qt::ShiftModifier) << QString::fromUtf8("查找");
+  QTest::newRow("Ctrl+G") << int(Qt::Key_G) << int(Qt::ControlModifier) << QString::fromUtf8("转到行");
+  QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Information");
+}
+
+// Pressed while a button has the focus, not the editor.
+void Form1Test::windowKeysWorkWhereverTheFocusIs() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, shown);
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());  // something to save, so the dialog comes
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  Button("SaveFile")->setFocus();
+  QString seen;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    seen = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+  QCoreApplication::processEvents();
+  QCOMPARE(seen, shown);
+  if (key == Qt::Key_F1) QVERIFY2(text.startsWith(QString::fromUtf8("操作步骤：\n")), qPrintable(text));
 }
 
 void Form1Test::errorReportText_data() {
