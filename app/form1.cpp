@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "app/message_boxes.h"
 #include "app/save_suggestion.h"
 #include "app/status/declaration_totals.h"
+#include "app/window_place.h"
 #include "app/window_settings.h"
 #include "crc/companion.h"
 #include "crc/inspection.h"
@@ -377,6 +379,9 @@ bool TForm1::MaySave() {
 }
 
 QString TForm1::SaveSuggestion() const {
+  // The name last confirmed, saved or not: after a failed save, the folder
+  // and name just tried.
+  if (!savePath_.empty()) return QFile::decodeName(QByteArray::fromStdString(savePath_));
   const QString current = QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath()));
   if (saved_ || current.isEmpty()) return current;
   try {
@@ -442,6 +447,19 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   place(OPenFile, kOpenPlace);
   place(SaveFile, kSavePlace);
   place(Close, kClosePlace);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  // At a large scale (QT_SCALE_FACTOR=2 on a small screen) the designed
+  // place would put the buttons off the screen. The frame is known once the
+  // window is shown; a window manager that has not framed it yet gives the
+  // client area.
+  const QRect frame = frameGeometry();
+  const QPoint place = PlaceInside(frame, screen()->availableGeometry());
+  if (place != frame.topLeft()) move(place);
 }
 
 void TForm1::changeEvent(QEvent* event) {

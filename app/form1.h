@@ -44,6 +44,7 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -113,6 +114,7 @@ class TForm1 : public QWidget {
   bool saveDone_ = false;
   bool saved_ = false;  // a save has written a declaration
   int mergedFileCount_ = 0;  // files taken since the start or 新建
+  bool placed_ = false;      // moved inside the screen once, when first shown
 };
 
 }  // namespace tessarine

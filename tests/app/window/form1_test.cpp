@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -24,6 +25,7 @@
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/typed_files.h"
+#include "app/window_place.h"
 #include "app/file_filters.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
@@ -172,6 +174,10 @@ class Form1Test : public QObject {
   void openDialogStartsInTheFolderUsedLastAfterARestart();
 
   void titleNamesTheFileAndMarksUnsavedWork();
+  void saveDialogOpensWhereTheLastAttemptWas();
+  void dialogsListEachTypeOnceAndAreWide();
+  void windowIsMovedOnlyAsFarAsTheScreenNeeds_data();
+  void windowIsMovedOnlyAsFarAsTheScreenNeeds();
   void statusBarTellsPlaceRecordsFilesAndTotals();
   void newStartsTheNextDeclaration_data();
   void newStartsTheNextDeclaration();
@@ -316,7 +322,8 @@ bool DrivesQtFileDialog(const char* test) {
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
       "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart",
-      "missingFileAmongTypedNamesIsReported", "typedNames"};
+      "missingFileAmongTypedNamesIsReported", "typedNames", "saveDialogOpensWhereTheLastAttemptWas",
+      "dialogsListEachTypeOnceAndAreWide"};
   return kTests.contains(QLatin1String(test));
 }
 #endif
@@ -839,7 +846,9 @@ void Form1Test::openDialogRemembersConfirmedFilterAndFile() {
   const auto shownNow = [this] {
     QStringList shown;
     WhenDialogShown(form_.get(), "OpenDialog1", [&shown](QFileDialog* dialog) {
-      shown << dialog->windowTitle() << dialog->selectedNameFilter() << dialog->selectedFiles();
+      // The filter's index: the dialog names it by its label alone.
+      shown << dialog->windowTitle() << DeclarationNameFilters().value(IndexOfNameFilter(dialog->selectedNameFilter()))
+            << dialog->selectedFiles();
       dialog->reject();
     });
     Button("OPenFile")->click();
@@ -1196,6 +1205,50 @@ void Form1Test::titleNamesTheFileAndMarksUnsavedWork() {
   memo->setFocus();
   QTest::keyClicks(memo, QStringLiteral("x"));
   QCOMPARE(Title(), QString::fromUtf8("*out_JK.XML — Tessarine"));
+}
+
+// After a save that failed, the dialog offers the folder and name just
+// tried, not the first file's.
+void Form1Test::saveDialogOpensWhereTheLastAttemptWas() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QVERIFY(QDir().mkpath(Local(dir_->Path("other/X_CRC.XML"))));  // the companion cannot be written
+  const QString tried = Local(dir_->Path("other/X_JK.XML"));
+  QVERIFY(!Save(tried).empty());  // asked about the companion, then refused
+  QVERIFY(!QFile::exists(tried));
+
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1"), (QStringList{tried, Local(dir_->Path("other"))}));
+}
+
+void Form1Test::dialogsListEachTypeOnceAndAreWide() {
+  QStringList types;
+  int width = 0;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+    width = dialog->width();
+    dialog->reject();
+  });
+  Button("OPenFile")->click();
+  QCOMPARE(types, QString::fromUtf8("XML文件(*.xml) txt文件(*.txt) SQL文件(*.sql) 所有文件(*.*)").split(u' '));
+  QVERIFY2(width >= qMin(760, form_->screen()->availableGeometry().width()), qPrintable(QString::number(width)));
+}
+
+void Form1Test::windowIsMovedOnlyAsFarAsTheScreenNeeds_data() {
+  QTest::addColumn<QRect>("frame");
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("placed");
+  QTest::newRow("fits: as designed") << QRect(192, 107, 546, 400) << QRect(0, 0, 1024, 768) << QPoint(192, 107);
+  // QT_SCALE_FACTOR=2 on 1280 × 900 with a panel: 640 × 430 to use.
+  QTest::newRow("200 %: up") << QRect(192, 107, 546, 400) << QRect(0, 0, 640, 430) << QPoint(94, 30);
+  QTest::newRow("a panel on the left") << QRect(192, 107, 546, 400) << QRect(300, 0, 1000, 768) << QPoint(300, 107);
+  QTest::newRow("larger than the screen") << QRect(192, 107, 546, 400) << QRect(0, 20, 500, 300) << QPoint(0, 20);
+}
+
+void Form1Test::windowIsMovedOnlyAsFarAsTheScreenNeeds() {
+  QFETCH(QRect, frame);
+  QFETCH(QRect, available);
+  QFETCH(QPoint, placed);
+  QCOMPARE(PlaceInside(frame, available), placed);
 }
 
 void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
