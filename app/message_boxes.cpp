@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/chinese.h"
+#include "crc/companion.h"
 
 namespace tessarine {
 
@@ -31,13 +32,20 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& capti
   return answer;
 }
 
-// The fixed text, then the file and why.
+// The fixed text, then the file and why. A companion that cannot be written
+// stops the save before either file is replaced: both are named as unsaved,
+// lest the declaration be thought saved without it.
 QString MessageText(const Message& message) {
   QString shown = QString::fromStdString(NoticeText(message));
   const QString reason = Chinese(message.reason);
   if (message.path.empty() && reason.isEmpty()) return shown;
   shown += QStringLiteral("\n");
-  if (!message.path.empty()) shown += u'\n' + ShownFileName(message.path);
+  if (message.notice == Notice::kCrcSaveFailed && !message.path.empty()) {
+    shown += QStringLiteral("\n申报文件和CRC文件都没有保存：\n%1\n%2")
+                 .arg(ShownFileName(message.path), ShownFileName(CompanionPath(message.path)));
+  } else if (!message.path.empty()) {
+    shown += u'\n' + ShownFileName(message.path);
+  }
   if (!reason.isEmpty()) shown += u'\n' + reason;
   return shown;
 }

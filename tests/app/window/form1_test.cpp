@@ -175,6 +175,7 @@ class Form1Test : public QObject {
 
   void titleNamesTheFileAndMarksUnsavedWork();
   void saveDialogOpensWhereTheLastAttemptWas();
+  void companionThatCannotBeWrittenSaysNothingWasSaved();
   void dialogsListEachTypeOnceAndAreWide();
   void windowIsMovedOnlyAsFarAsTheScreenNeeds_data();
   void windowIsMovedOnlyAsFarAsTheScreenNeeds();
@@ -1217,6 +1218,23 @@ void Form1Test::saveDialogOpensWhereTheLastAttemptWas() {
   QVERIFY(!QFile::exists(tried));
 
   QCOMPARE(Suggested("SaveFile", "SaveDialog1"), (QStringList{tried, Local(dir_->Path("other"))}));
+}
+
+// As on a full disk: the companion fails, and the pair is left as it was.
+void Form1Test::companionThatCannotBeWrittenSaysNothingWasSaved() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const QString companion = Local(dir_->Path("X_CRC.XML"));
+  QVERIFY(QDir().mkdir(companion));  // no file can be written under its name
+  const QString declaration = Local(dir_->Path("X_JK.XML"));
+
+  const std::vector<SeenBox> seen = Save(declaration);
+  QVERIFY(!seen.empty());
+  const SeenBox& said = seen.back();
+  QCOMPARE(Kinds({said}), QStringList{"Error critical"});
+  QVERIFY2(said.text.startsWith(QString::fromUtf8("CRC文件保存失败！\n\n申报文件和CRC文件都没有保存：\n") +
+                                Shown(declaration) + u'\n' + Shown(companion) + u'\n'),
+           qPrintable(said.text));
+  QVERIFY(!QFile::exists(declaration));
 }
 
 void Form1Test::dialogsListEachTypeOnceAndAreWide() {
