@@ -21,6 +21,7 @@
 
 #include "merge/reason.h"
 #include "app/editor/gbk_clipboard.h"
+#include "app/editor/text_search.h"
 
 namespace tessarine {
 namespace {
@@ -190,8 +191,7 @@ GbkMemo::~GbkMemo() = default;
 
 void GbkMemo::SetBytes(std::string_view bytes) {
   document_.SetBytes(bytes);
-  undo_.clear();
-  redo_.clear();
+  history_.Clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
   widestRow_ = 0;
@@ -227,23 +227,16 @@ const std::string& GbkMemo::Bytes() const {
 
 void GbkMemo::GoTo(GbkDocument::Place place) { SetCaret(document_.PosOf(place), false); }
 
-bool GbkMemo::FindNext(const QString& text) {
-  const EncodedText needle = EncodeGbk(text);
-  std::optional<std::size_t> at = document_.Find(needle, std::max(caret_, anchor_));
-  if (!at) at = document_.Find(needle, 0);
-  if (!at) return false;
-  anchor_ = *at;
-  SetCaret(*at + needle.bytes.size(), true);
-  return true;
-}
+bool GbkMemo::FindNext(const QString& text) { return Find(text, false); }
 
-bool GbkMemo::FindPrevious(const QString& text) {
-  const EncodedText needle = EncodeGbk(text);
-  std::optional<std::size_t> at = document_.FindBefore(needle, std::min(caret_, anchor_));
-  if (!at) at = document_.FindBefore(needle, document_.Text().size());
-  if (!at) return false;
-  anchor_ = *at;
-  SetCaret(*at + needle.bytes.size(), true);
+bool GbkMemo::FindPrevious(const QString& text) { return Find(text, true); }
+
+bool GbkMemo::Find(const QString& text, bool backwards) {
+  const GbkDocument::Span selection{std::min(caret_, anchor_), std::max(caret_, anchor_)};
+  const std::optional<GbkDocument::Span> found = FindRound(document_, EncodeGbk(text), selection, backwards);
+  if (!found) return false;
+  anchor_ = found->from;
+  SetCaret(found->to, true);
   return true;
 }
 
@@ -298,15 +291,11 @@ void GbkMemo::Perform(const KeyAction& action) {
       Insert({"\r\n", {}}, true);
       return;
     case Action::kUndo:
-    case Action::kRedo: {
-      std::vector<Edit>& from = action.action == Action::kUndo ? undo_ : redo_;
-      std::vector<Edit>& to = action.action == Action::kUndo ? redo_ : undo_;
-      if (from.empty()) return;
-      Apply(from.back(), action.action == Action::kUndo);
-      to.push_back(std::move(from.back()));
-      from.pop_back();
+      AfterStep(history_.Undo());
       return;
-    }
+    case Action::kRedo:
+      AfterStep(history_.Redo());
+      return;
     case Action::kFind:
       AskAndFind();
       return;
@@ -382,30 +371,18 @@ void GbkMemo::RemoveSelectionOr(std::size_t from, std::size_t to) {
 }
 
 void GbkMemo::Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed) {
-  Edit* last = undo_.empty() ? nullptr : &undo_.back();
-  if (typed && typing_ && last != nullptr && from == to && last->from + last->inserted.bytes.size() == from) {
-    for (const ForeignChar& c : text.foreign) last->inserted.foreign.push_back({c.pos + (from - last->from), c.code});
-    last->inserted.bytes += text.bytes;
-  } else {
-    undo_.push_back({from, document_.Slice(from, to), text});
-  }
-  redo_.clear();
-  document_.Replace(from, to, text);
+  history_.Change(from, to, text, typed);
   caret_ = anchor_ = document_.Snap(from + text.bytes.size());
   AfterEdit(from, from + text.bytes.size());
-  typing_ = typed;
 }
 
-void GbkMemo::Apply(const Edit& edit, bool undo) {
-  const EncodedText& gone = undo ? edit.inserted : edit.removed;
-  const EncodedText& back = undo ? edit.removed : edit.inserted;
-  document_.Replace(edit.from, edit.from + gone.bytes.size(), back);
-  caret_ = anchor_ = document_.Snap(edit.from + back.bytes.size());
-  AfterEdit(edit.from, edit.from + back.bytes.size());
+void GbkMemo::AfterStep(std::optional<GbkDocument::Span> placed) {
+  if (!placed) return;
+  caret_ = anchor_ = document_.Snap(placed->to);
+  AfterEdit(placed->from, placed->to);
 }
 
 void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
-  typing_ = false;
   preferredX_ = -1;
   // Only the rows holding the edit: the pieces after it in a long line
   // shift by its bytes but keep about their widths, and the caret's row is
@@ -420,7 +397,7 @@ void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
 }
 
 void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
-  typing_ = false;
+  history_.EndTyping();
   caret_ = pos;
   if (!keepAnchor) anchor_ = pos;
   preferredX_ = -1;
@@ -568,8 +545,8 @@ void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
     item->setShortcut(keys);
     item->setEnabled(enabled);
   };
-  add("撤销", QKeySequence::Undo, Action::kUndo, !undo_.empty());
-  add("重做", QKeySequence(Qt::CTRL | Qt::Key_Y), Action::kRedo, !redo_.empty());
+  add("撤销", QKeySequence::Undo, Action::kUndo, history_.CanUndo());
+  add("重做", QKeySequence(Qt::CTRL | Qt::Key_Y), Action::kRedo, history_.CanRedo());
   menu.addSeparator();
   add("剪切", QKeySequence::Cut, Action::kCut, selected);
   add("复制", QKeySequence::Copy, Action::kCopy, selected);

@@ -4,6 +4,7 @@
 // to show and edit. Ctrl+F, F3 and Shift+F3 find, Ctrl+G goes to a line.
 #pragma once
 
+#include "app/editor/edit_history.h"
 #include "app/editor/gbk_document.h"
 
 #include <QAbstractScrollArea>
@@ -86,22 +87,18 @@ class GbkMemo : public QAbstractScrollArea {
   struct KeyAction;
   void Perform(const KeyAction& action);
   std::size_t Destination(const KeyAction& action);
-  // One change of the text, kept for undo and redo.
-  struct Edit {
-    std::size_t from;
-    EncodedText removed;
-    EncodedText inserted;
-  };
   void Insert(const EncodedText& text, bool typed);
   void RemoveSelectionOr(std::size_t from, std::size_t to);
   void Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed);
-  void Apply(const Edit& edit, bool undo);
+  // Puts the caret after what an undo or redo put in place, if anything.
+  void AfterStep(std::optional<GbkDocument::Span> placed);
   void SetCaret(std::size_t pos, bool keepAnchor);
   // What a double or triple click selects, and a drag after it extends.
   enum class ClickUnit { kCharacter, kWord, kLine };
   GbkDocument::Span UnitAround(ClickUnit unit, QPoint viewportPoint) const;
   void SelectUnit(ClickUnit unit, QPoint viewportPoint);
   void Copy() const;
+  bool Find(const QString& text, bool backwards);
   void AfterDialog();
   // After bytes from `from` were replaced by new ones ending at `end`.
   void AfterEdit(std::size_t from, std::size_t end);
@@ -130,9 +127,7 @@ class GbkMemo : public QAbstractScrollArea {
   QRect CaretRect() const;
 
   GbkDocument document_;
-  std::vector<Edit> undo_;
-  std::vector<Edit> redo_;
-  bool typing_ = false;  // the last edit was typed at the caret: more typing joins it
+  EditHistory history_{document_};
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   qreal preferredX_ = -1;  // where Up and Down aim; negative: at the caret
