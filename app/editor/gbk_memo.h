@@ -6,10 +6,10 @@
 
 #include "app/editor/edit_history.h"
 #include "app/editor/gbk_document.h"
+#include "app/editor/row_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -103,24 +103,11 @@ class GbkMemo : public QAbstractScrollArea {
   // After bytes from `from` were replaced by new ones ending at `end`.
   void AfterEdit(std::size_t from, std::size_t end);
   void ApplyFont();
-  void MeasureRows(std::size_t firstRow, std::size_t lastRow);
   void UpdateScrollBars();
   void EnsureCaretVisible();
   void RestartBlink();
   void PaintRow(QPainter& painter, std::size_t row, int y) const;
 
-  qreal Advance(char32_t code) const;
-  // The advance of `shown` drawn at `x` from its row's start.
-  qreal AdvanceAt(const ShownChar& shown, qreal x) const;
-  // Measures the character at `pos`, whose advance does not depend on where
-  // it is drawn (no tab, no typed character), into byteAdvances_[index].
-  std::int32_t MeasureAdvance(std::size_t pos, std::size_t index) const;
-  // The width of [rowStart, to) of one row.
-  qreal WidthOf(std::size_t rowStart, std::size_t to) const;
-  qreal XOf(std::size_t pos) const;
-  // The caret position in `row` nearest to `x`; with `split` 1, the start of
-  // the character under `x`.
-  std::size_t PosAt(std::size_t row, qreal x, qreal split = 0.5) const;
   std::size_t PosAt(QPoint viewportPoint, qreal split = 0.5) const;
   std::size_t FirstShownRow() const;
   std::size_t ShownRowCount() const;
@@ -141,18 +128,8 @@ class GbkMemo : public QAbstractScrollArea {
   QString searchText_;
   std::vector<QAction*> menuActions_;
 
-  QFont shownFont_;
-  int lineHeight_ = 1;
-  int ascent_ = 0;
-  int gutter_ = 0;           // left margin, marks rows that continue a line
-  qreal averageWidth_ = 1;   // a selected line break's width, and a sideways scroll step
-  qreal tabStop_ = 1;
-  qreal widestRow_ = 0;      // of the rows measured since the text was set
-  mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
-  // In font units, per single byte, then per lead and trail byte pair;
-  // negative: not measured yet. Measuring a whole text goes by bytes, not by
-  // characters.
-  mutable std::vector<std::int32_t> byteAdvances_;
+  RowLayout layout_{document_};
+  int gutter_ = 0;  // left margin, marks rows that continue a line
 };
 
 }  // namespace tessarine

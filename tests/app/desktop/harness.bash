@@ -21,6 +21,9 @@ readonly kCloseButton=(442 320)
 readonly kOpenButtonRect=(47 306 88 29)
 readonly kSaveButtonRect=(232 306 88 29)
 readonly kDesignedSize=(536 348)
+# The status bar below the design, as tall as its font makes it: measured
+# when the program starts.
+status_bar_height=0
 # The editor's text area: Memo1 inside its frame, without the scroll bars.
 readonly kEditorText=(9 1 505 273)
 # The colour of selected items (the Fusion style's highlight).
@@ -169,6 +172,9 @@ launch_program() {
   main_window=""
   await "the main window to be shown" main_window_shown
   main_window=$found_window
+  local size
+  size=($(window_size "$main_window"))
+  status_bar_height=$((size[1] - kDesignedSize[1]))
 }
 
 with_x_keyboard_checks_eased() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" "$@"; }
@@ -299,7 +305,7 @@ place_button() {
   local size
   size=($(window_size "$main_window"))
   button_x=$((8 + (designed[0] - 8) * (size[0] - 16) / (kDesignedSize[0] - 16)))
-  button_y=$((designed[1] + size[1] - kDesignedSize[1]))
+  button_y=$((designed[1] + size[1] - kDesignedSize[1] - status_bar_height))
 }
 
 # Clicks the bottom-right button of a dialog or message box (OK, Cancel):

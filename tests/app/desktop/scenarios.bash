@@ -593,7 +593,7 @@ scenario_maximised() {
   size=($(window_size "$main_window"))
   # Near the bottom right corner of the editor's text: its white.
   local colour
-  colour=$(import -window "$main_window" -crop "1x1+$((size[0] - 40))+$((size[1] - 90))" +repage \
+  colour=$(import -window "$main_window" -crop "1x1+$((size[0] - 40))+$((size[1] - status_bar_height - 90))" +repage \
     -format '%[hex:p{0,0}]' info:)
   [[ $colour == FFFFFF* ]] || problem "near the bottom right corner the window shows #$colour, not the editor's white"
   local dialog
