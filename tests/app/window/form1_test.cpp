@@ -1350,6 +1350,9 @@ void Form1Test::windowKeysWorkWhereverTheFocusIs() {
   QFETCH(int, key);
   QFETCH(int, modifiers);
   QFETCH(QString, shown);
+#ifdef Q_OS_WIN
+  if (key == Qt::Key_O || key == Qt::Key_S) QSKIP("the window shows the system's file dialogs here");
+#endif
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());  // something to save, so the dialog comes
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   Button("SaveFile")->setFocus();
