@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 #include <memory>
 
 #include "app/file_filters.h"
@@ -23,6 +25,8 @@ class ConfirmingFileDialog final : public QFileDialog {
                        const QString& fallbackSuffix, std::function<void(const QStringList&)> confirm)
       : QFileDialog(parent, caption), fallbackSuffix_(fallbackSuffix), confirm_(std::move(confirm)) {
     setOption(DontUseNativeDialog);
+    // "XML文件(*.xml)" says the patterns already.
+    setOption(HideNameFilterDetails);
     setAcceptMode(mode);
     setNameFilters(DeclarationNameFilters());
     setDefaultSuffix(fallbackSuffix);
@@ -34,9 +38,7 @@ class ConfirmingFileDialog final : public QFileDialog {
   }
 
   // The index of the selected filter in DeclarationFilters().
-  int SelectedFilter() const {
-    return static_cast<int>(DeclarationNameFilters().indexOf(selectedNameFilter()));
-  }
+  int SelectedFilter() const { return IndexOfNameFilter(selectedNameFilter()); }
 
   void accept() override {
     if (acceptMode() == AcceptSave) setDefaultSuffix(SuffixOfFilter(SelectedFilter(), fallbackSuffix_));
@@ -106,6 +108,9 @@ void DeclarationDialog::Execute() {
     dialog.setDirectory(presetFolder_);
   }
   KeepPresetNameSelected(dialog);
+  // Wide enough for the list's size and date columns, within the screen.
+  const QRect screen = owner_->screen()->availableGeometry();
+  dialog.resize(std::min(760, screen.width()), std::min(std::max(dialog.height(), 440), screen.height()));
 
   dialog.exec();
   // The window manager may leave no window active once the dialog is gone.

@@ -47,6 +47,15 @@ QStringList DeclarationNameFilters() {
   return names;
 }
 
+int IndexOfNameFilter(const QString& name) {
+  const std::vector<FileFilter>& filters = DeclarationFilters();
+  const QStringList names = DeclarationNameFilters();
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    if (filters[i].description == name || names[static_cast<qsizetype>(i)] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 QString SuffixOfFilter(int index, const QString& fallback) {
   const std::vector<FileFilter>& filters = DeclarationFilters();
   if (index < 0 || static_cast<std::size_t>(index) >= filters.size()) return fallback;

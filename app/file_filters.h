@@ -21,6 +21,11 @@ const std::vector<FileFilter>& DeclarationFilters();
 // the masks as file systems without regard to letter case read them.
 QStringList DeclarationNameFilters();
 
+// The index in DeclarationFilters() of `name`, a filter as Qt's file
+// dialog names it: one of DeclarationNameFilters(), or its description alone
+// when the dialog hides the patterns. -1 for any other.
+int IndexOfNameFilter(const QString& name);
+
 // The suffix a save dialog gives a name typed without one while the filter
 // at `index` is selected: the filter's own extension, or `fallback` for all
 // files or an index out of range.

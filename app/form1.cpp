@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <string>
 #include <vector>
@@ -21,6 +26,8 @@
 #include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "app/save_suggestion.h"
+#include "app/status/declaration_totals.h"
+#include "app/window_place.h"
 #include "app/window_settings.h"
 #include "crc/companion.h"
 #include "crc/inspection.h"
@@ -90,6 +97,18 @@ std::string UsageText() {
   return text;
 }
 
+QString UsageNotes() {
+  QStringList lines;
+  for (const char* line : kUsage) lines << QString::fromUtf8(line);
+  return lines.join(u'\n').trimmed();
+}
+
+// A file's name without its folder, as the title shows it.
+QString NameOnly(const std::string& path) {
+  const QString shown = ShownFileName(path);
+  return shown.mid(shown.lastIndexOf(QDir::separator()) + 1);
+}
+
 QFont FormFont() {
   QFont font;
   // The first family is what the layout was drawn with; where it has no
@@ -129,11 +148,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
   return button;
 }
 
-// The local files among dropped URLs, in their order.
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList files;
+// The local files among dropped URLs, in their order, as given names.
+std::vector<std::string> DroppedFiles(const QMimeData* mime) {
+  std::vector<std::string> files;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile()) files.push_back(GivenNameOfUrl(url));
   }
   return files;
 }
@@ -144,9 +163,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Tessarine"));
   setWindowIcon(QIcon(QStringLiteral(":/tessarine.png")));
-  setGeometry(QRect(QPoint(192, 107), kDesignedSize));
-  // Below the designed size the controls would not fit.
-  setMinimumSize(kDesignedSize);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   setFont(FormFont());
@@ -171,6 +187,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   changCRC = MakeButton(this, "changCRC", "修改CRC文件", {240, 212, 75, 25});
   changCRC->setVisible(false);
 
+  // Below the frame: the designed controls keep their places, and the
+  // window is taller by the bar.
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  const auto addPart = [this](const char* name) {
+    auto* part = new QLabel(StatusBar1);
+    part->setObjectName(QString::fromLatin1(name));
+    StatusBar1->addPermanentWidget(part);
+    return part;
+  };
+  caretPlace_ = addPart("CaretPlace");
+  records_ = addPart("Records");
+  filesMerged_ = addPart("FilesMerged");
+  totals_ = addPart("Totals");
+  setGeometry(QRect(QPoint(192, 107), DesignedSize()));
+  // Below the designed size the controls would not fit.
+  setMinimumSize(DesignedSize());
+
   setTabOrder(OPenFile, Memo1);
   setTabOrder(Memo1, SaveFile);
   setTabOrder(SaveFile, Close);
@@ -192,9 +227,93 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(Close, &QPushButton::clicked, this, &TForm1::close);
   connect(changCRC, &QPushButton::clicked, this, &TForm1::changCRCClick);
 
+  totalsAfterTyping_ = new QTimer(this);
+  totalsAfterTyping_->setSingleShot(true);
+  totalsAfterTyping_->setInterval(400);
+  connect(totalsAfterTyping_, &QTimer::timeout, this, &TForm1::UpdateTotals);
+  connect(Memo1, &GbkMemo::CaretMoved, this, &TForm1::UpdateCaretPlace);
+  connect(Memo1, &GbkMemo::Edited, this, [this] {
+    SetUnsaved(true);
+    totalsAfterTyping_->start();
+  });
+
   editor_ = std::make_unique<MemoEditor>(*Memo1);
   messages_ = std::make_unique<BoxMessages>();
+  AddWindowKeys();
   FormCreate();
+  UpdateTitle();
+  UpdateCaretPlace();
+  UpdateTotals();
+}
+
+void TForm1::AddWindowKeys() {
+  const auto add = [this](const char* text, const QKeySequence& keys, auto work) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, work);
+    addAction(action);
+    return action;
+  };
+  add("打开", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OPenFile->click(); });
+  add("保存", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveFile->click(); });
+  newFile_ = add("新建", QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::NewFileClick);
+  // The editor takes these itself while it has the focus.
+  add("查找", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { Memo1->AskAndFind(); });
+  add("查找下一个", QKeySequence(Qt::Key_F3), [this] { Memo1->FindAgain(); });
+  add("查找上一个", QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { Memo1->FindAgain(true); });
+  add("转到行", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { Memo1->AskLine(); });
+  add("帮助", QKeySequence(Qt::Key_F1), [] { ShowUsageNotes(UsageNotes()); });
+  Memo1->AddMenuAction(newFile_);
+}
+
+QSize TForm1::DesignedSize() const { return kDesignedSize + QSize(0, StatusBar1->sizeHint().height()); }
+
+void TForm1::NewFileClick() {
+  if (isWindowModified() && !AskToDiscardUnsaved()) return;
+  // The next file is a new reference.
+  FormCreate();
+  savePath_.clear();
+  saved_ = false;
+  mergedFileCount_ = 0;
+  Memo1->SetBytes(UsageText());
+  SetUnsaved(false);
+  StatusBar1->clearMessage();
+  UpdateTotals();
+  Memo1->setFocus();
+}
+
+void TForm1::SetUnsaved(bool unsaved) {
+  setWindowModified(unsaved);
+  UpdateTitle();
+}
+
+void TForm1::UpdateTitle() {
+  const std::string& path = job_->CurrentPath();
+  const QString tessarine = QStringLiteral("Tessarine");
+  setWindowTitle(QStringLiteral("[*]") + (path.empty() ? tessarine : NameOnly(path) + QStringLiteral(" — ") + tessarine));
+}
+
+void TForm1::UpdateCaretPlace() {
+  const GbkDocument::Place place = Memo1->CaretPlace();
+  caretPlace_->setText(QStringLiteral("行 %1，列 %2").arg(place.line).arg(place.column));
+}
+
+void TForm1::UpdateTotals() {
+  totalsAfterTyping_->stop();
+  filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
+  DeclarationTotals totals;
+  try {
+    totals = TotalsOf(Memo1->Bytes());
+  } catch (const ReasonError&) {
+    return;  // a character GBK cannot hold: the save will say where
+  }
+  records_->setText(QStringLiteral("记录 %1").arg(totals.records));
+  QStringList sums;
+  if (totals.amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals.amount);
+  if (totals.tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals.tax);
+  totals_->setText(sums.join(u' '));
+  totals_->setVisible(!sums.isEmpty());
 }
 
 TForm1::~TForm1() = default;
@@ -204,16 +323,41 @@ void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *message
 void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
 bool TForm1::OpenDialog1CanClose(const QStringList& files) {
-  bool taken = false;
-  // A name the code page cannot hold refuses the whole choice before
-  // anything is opened.
-  ReportingErrors([&] {
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) paths.push_back(LocalPath(file));
-    taken = job_->OpenAll(paths) < static_cast<int>(paths.size());
-  });
-  return taken;
+  return OpenNames(static_cast<std::size_t>(files.size()),
+                   [&](std::size_t at) { return LocalPath(files.at(static_cast<qsizetype>(at))); });
+}
+
+void TForm1::OpenGivenNames(const std::vector<std::string>& given) {
+  OpenNames(given.size(), [&](std::size_t at) { return LocalPathOfGivenName(given[at]); });
+}
+
+bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::size_t)>& localPath) {
+  messages_->BeginBatch();
+  std::vector<std::string> paths;
+  paths.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    try {
+      paths.push_back(localPath(at));
+    } catch (...) {
+      messages_->ShowReport(CaughtReason());
+    }
+  }
+  std::size_t refused = count - paths.size();
+  try {
+    if (!paths.empty()) refused += static_cast<std::size_t>(job_->OpenAll(paths));
+  } catch (...) {
+    messages_->ShowReport(CaughtReason());
+    refused = count;
+  }
+  if (refused < count) {
+    mergedFileCount_ += static_cast<int>(count - refused);
+    StatusBar1->clearMessage();
+    SetUnsaved(true);
+    UpdateTotals();
+  }
+  // Held until now, so that the editor shows the result under them.
+  messages_->EndBatch();
+  return refused < count;
 }
 
 void TForm1::SaveFileClick() {
@@ -235,6 +379,9 @@ bool TForm1::MaySave() {
 }
 
 QString TForm1::SaveSuggestion() const {
+  // The name last confirmed, saved or not: after a failed save, the folder
+  // and name just tried.
+  if (!savePath_.empty()) return QFile::decodeName(QByteArray::fromStdString(savePath_));
   const QString current = QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath()));
   if (saved_ || current.isEmpty()) return current;
   try {
@@ -277,6 +424,9 @@ void TForm1::changCRCClick() {
     job_->ShowsCompanion(editor_->GetText());
     job_->SetCurrentPath(savePath_);
     saveDone_ = saved_ = true;
+    SetUnsaved(false);
+    UpdateTotals();
+    StatusBar1->showMessage(QStringLiteral("已保存 %1 和 %2").arg(NameOnly(savePath_), NameOnly(CompanionPath(savePath_))));
   });
 }
 
@@ -285,7 +435,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   // The editor takes the room the window gains over its design. The frame
   // stays below it, as wide; the buttons in it keep their size and their
   // share of its width.
-  const QSize gained = size() - kDesignedSize;
+  const QSize gained = size() - DesignedSize();
+  StatusBar1->setGeometry(0, height() - StatusBar1->sizeHint().height(), width(), StatusBar1->sizeHint().height());
   Memo1->setGeometry(kMemoPlace.adjusted(0, 0, gained.width(), gained.height()));
   Bevel1->setGeometry(kBevelPlace.translated(0, gained.height()).adjusted(0, 0, gained.width(), 0));
   const auto place = [&](QPushButton* button, const QRect& designed) {
@@ -296,6 +447,19 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   place(OPenFile, kOpenPlace);
   place(SaveFile, kSavePlace);
   place(Close, kClosePlace);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  // At a large scale (QT_SCALE_FACTOR=2 on a small screen) the designed
+  // place would put the buttons off the screen. The frame is known once the
+  // window is shown; a window manager that has not framed it yet gives the
+  // client area.
+  const QRect frame = frameGeometry();
+  const QPoint place = PlaceInside(frame, screen()->availableGeometry());
+  if (place != frame.topLeft()) move(place);
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -310,17 +474,17 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QStringList files = LocalFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty()) return;
   event->acceptProposedAction();
   // Messages about the files must not appear while the drag is still
   // being finished.
   QMetaObject::invokeMethod(
-      this, [this, files] { OpenDialog1CanClose(files); }, Qt::QueuedConnection);
+      this, [this, files = std::move(files)] { OpenGivenNames(files); }, Qt::QueuedConnection);
 }
 
 }  // namespace tessarine

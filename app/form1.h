@@ -4,18 +4,25 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "merge/services.h"
 
+class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
+class QLabel;
 class QPushButton;
+class QStatusBar;
+class QTimer;
 
 namespace tessarine {
 
+class BoxMessages;
 class DeclarationDialog;
 class GbkMemo;
 class MergeJob;
@@ -27,14 +34,17 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Opens `files` in order as if they were chosen in the open dialog.
-  void OpenFiles(const QStringList& files) { OpenDialog1CanClose(files); }
+  // Opens the files that `given` names, in order, as if they were chosen in
+  // the open dialog; the names are bytes as LocalPathOfGivenName takes them
+  // (the program's arguments).
+  void OpenGivenNames(const std::vector<std::string>& given);
 
   // The merge job behind the window, for a look at its state.
   const MergeJob& Job() const { return *job_; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -43,9 +53,15 @@ class TForm1 : public QWidget {
   void OPenFileClick();
   void SaveFileClick();
   void changCRCClick();
+  void NewFileClick();
 
  private:
   void FormCreate();
+  // Opens `count` files in order, the i-th named by `localPath(i)`, which
+  // throws for a name the system cannot take: that file alone is refused.
+  // The messages come together once the editor shows the result. Returns
+  // whether any file was taken.
+  bool OpenNames(std::size_t count, const std::function<std::string(std::size_t)>& localPath);
   // The dialogs' confirm handlers; each returns whether the files were taken.
   bool OpenDialog1CanClose(const QStringList& files);
   bool SaveDialog1CanClose(const QStringList& files);
@@ -57,6 +73,16 @@ class TForm1 : public QWidget {
   // refused at once, before the save dialog, and a declaration that the
   // check fails only when the user says so. Throws what GetText throws.
   bool MaySave();
+  // The window's keys, which work wherever the focus is in it.
+  void AddWindowKeys();
+  // What the window says of the editor's text: the title with its name and
+  // "*" while it is not saved, and the status bar.
+  void SetUnsaved(bool unsaved);
+  void UpdateTitle();
+  void UpdateCaretPlace();
+  void UpdateTotals();
+  // The size of the client area as designed, with the status bar below.
+  QSize DesignedSize() const;
   // The file the save dialog suggests: before the first save, the name the
   // companion will record, beside the file opened first; after it, the file
   // saved last.
@@ -68,17 +94,27 @@ class TForm1 : public QWidget {
   QPushButton* SaveFile;
   QPushButton* Close;
   QPushButton* changCRC;
+  QStatusBar* StatusBar1;
+  QLabel* caretPlace_;
+  QLabel* records_;
+  QLabel* filesMerged_;
+  QLabel* totals_;
+  // Counts records and sums amounts once typing pauses.
+  QTimer* totalsAfterTyping_;
+  QAction* newFile_;
   DeclarationDialog* OpenDialog1;
   DeclarationDialog* SaveDialog1;
 
   std::unique_ptr<EditorText> editor_;
-  std::unique_ptr<MessageSink> messages_;
+  std::unique_ptr<BoxMessages> messages_;
   std::unique_ptr<MergeJob> job_;
   // The path the save dialog was confirmed with, and whether the save to it
   // succeeded.
   std::string savePath_;
   bool saveDone_ = false;
   bool saved_ = false;  // a save has written a declaration
+  int mergedFileCount_ = 0;  // files taken since the start or 新建
+  bool placed_ = false;      // moved inside the screen once, when first shown
 };
 
 }  // namespace tessarine

@@ -1,6 +1,7 @@
 #include "app/local_path.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include "files/file_error.h"
 
@@ -33,5 +34,21 @@ std::string LocalPath(const QString& path) {
   }
   return local.toStdString();
 }
+
+// The names given on Windows are UTF-8, and a drive's URL path starts
+// "/C:"; elsewhere they are the system's bytes.
+#ifdef Q_OS_WIN
+std::string LocalPathOfGivenName(const std::string& given) {
+  return LocalPath(QString::fromUtf8(given.data(), static_cast<qsizetype>(given.size())));
+}
+
+std::string GivenNameOfUrl(const QUrl& url) { return url.toLocalFile().toStdString(); }
+#else
+std::string LocalPathOfGivenName(const std::string& given) { return given; }
+
+std::string GivenNameOfUrl(const QUrl& url) {
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+#endif
 
 }  // namespace tessarine

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/chinese.h"
+#include "crc/companion.h"
 
 namespace tessarine {
 
@@ -31,25 +32,72 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& capti
   return answer;
 }
 
-// The fixed text, then the file and why.
+// The fixed text, then the file and why. A companion that cannot be written
+// stops the save before either file is replaced: both are named as unsaved,
+// lest the declaration be thought saved without it.
 QString MessageText(const Message& message) {
   QString shown = QString::fromStdString(NoticeText(message));
   const QString reason = Chinese(message.reason);
   if (message.path.empty() && reason.isEmpty()) return shown;
   shown += QStringLiteral("\n");
-  if (!message.path.empty()) shown += u'\n' + ShownFileName(message.path);
+  if (message.notice == Notice::kCrcSaveFailed && !message.path.empty()) {
+    shown += QStringLiteral("\n申报文件和CRC文件都没有保存：\n%1\n%2")
+                 .arg(ShownFileName(message.path), ShownFileName(CompanionPath(message.path)));
+  } else if (!message.path.empty()) {
+    shown += u'\n' + ShownFileName(message.path);
+  }
   if (!reason.isEmpty()) shown += u'\n' + reason;
   return shown;
 }
 
-}  // namespace
-
-void BoxMessages::ShowError(const Message& message) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(message));
+// One line of a batch's summary: the file, then what happened.
+QString SummaryLine(const Message& message, bool report) {
+  const QString reason = Chinese(message.reason);
+  if (report) return reason;
+  QString line = message.path.empty() ? QString() : ShownFileName(message.path) + QStringLiteral("：");
+  line += QString::fromStdString(NoticeText(message));
+  if (!reason.isEmpty()) line += u' ' + reason;
+  return line;
 }
 
-void BoxMessages::ShowInformation(const Message& message) {
-  ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(message));
+}  // namespace
+
+void BoxMessages::ShowError(const Message& message) { Show({true, false, message}); }
+
+void BoxMessages::ShowInformation(const Message& message) { Show({false, false, message}); }
+
+void BoxMessages::ShowReport(const Reason& reason) { Show({true, true, Message{.reason = reason}}); }
+
+void BoxMessages::Show(Held held) {
+  if (batching_) {
+    held_.push_back(std::move(held));
+  } else if (held.report) {
+    ShowErrorReport(held.message.reason);
+  } else if (held.error) {
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), MessageText(held.message));
+  } else {
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), MessageText(held.message));
+  }
+}
+
+void BoxMessages::EndBatch() {
+  batching_ = false;
+  std::vector<Held> held = std::move(held_);
+  held_.clear();
+  if (held.size() == 1) return Show(std::move(held.front()));
+  if (held.empty()) return;
+  QStringList lines;
+  bool anyError = false;
+  for (const Held& one : held) {
+    lines << SummaryLine(one.message, one.report);
+    anyError = anyError || one.error;
+  }
+  const QString text = QStringLiteral("所选择的文件中有 %1 个未能全部合并：\n\n").arg(held.size()) + lines.join(u'\n');
+  if (anyError) {
+    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text);
+  } else {
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), text);
+  }
 }
 
 bool AskToSaveAnyway(const QStringList& findings) {
@@ -70,6 +118,16 @@ bool AskToReplaceCompanion(const QString& companion) {
   const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(companion);
   return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AskToDiscardUnsaved() {
+  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"),
+                 QStringLiteral("编辑器中的内容尚未保存，新建后将会丢失。\n\n仍要新建吗？"),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ShowUsageNotes(const QString& notes) {
+  ShowBox(QMessageBox::Information, QStringLiteral("Information"), notes);
 }
 
 QString WithReportFullStop(QString text) {

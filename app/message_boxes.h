@@ -5,15 +5,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "merge/services.h"
 
 namespace tessarine {
 
 // "Error" and "Information" boxes with one OK button, centred on the screen.
+// Between BeginBatch and EndBatch, while several files are opened, the
+// messages are held and then shown together.
 class BoxMessages final : public MessageSink {
  public:
   void ShowError(const Message& message) override;
   void ShowInformation(const Message& message) override;
+  // The error report (ShowErrorReport), held like the messages in a batch.
+  void ShowReport(const Reason& reason);
+
+  void BeginBatch() { batching_ = true; }
+  // Shows what was held: one message as it would have been shown; several
+  // in one box, a line each (the file, what happened), an "Error" box when
+  // any of them is an error.
+  void EndBatch();
+
+ private:
+  struct Held {
+    bool error;
+    bool report;
+    Message message;
+  };
+  void Show(Held held);
+
+  bool batching_ = false;
+  std::vector<Held> held_;
 };
 
 // The question before a declaration that fails the check is saved: what is
@@ -30,6 +53,13 @@ bool AskToSaveUnderName(const QString& declaration, const QString& companion);
 // name, in the words the save dialog asks about the declaration with; No is
 // the default. Returns whether the answer is Yes.
 bool AskToReplaceCompanion(const QString& companion);
+
+// The question before 新建 throws away what the editor holds unsaved; No is
+// the default. Returns whether the answer is Yes.
+bool AskToDiscardUnsaved();
+
+// The usage notes in an "Information" box, for F1.
+void ShowUsageNotes(const QString& notes);
 
 // `text` as the error report shows it: with a full stop added when its last
 // character sorts after '.', unless that is Chinese punctuation that ends a

@@ -29,9 +29,9 @@ extern "C" Q_DECL_EXPORT int TessarineRunWindow(int* argc, char** argv, const ch
   tessarine::InstallQtChineseTranslation(application);
   tessarine::TForm1 form1;
   form1.show();
-  QStringList opened;
-  for (const char* const* file = files; *file != nullptr; ++file) opened << QString::fromUtf8(*file);
+  std::vector<std::string> opened;
+  for (const char* const* file = files; *file != nullptr; ++file) opened.emplace_back(*file);
   // Once the window is on the screen, so that its messages stand over it.
-  if (!opened.isEmpty()) QMetaObject::invokeMethod(&form1, [&] { form1.OpenFiles(opened); }, Qt::QueuedConnection);
+  if (!opened.empty()) QMetaObject::invokeMethod(&form1, [&] { form1.OpenGivenNames(opened); }, Qt::QueuedConnection);
   return QApplication::exec();
 }

@@ -7,7 +7,8 @@ namespace tessarine {
 
 // Shows the main window, opens `files` in it in order as if they were chosen
 // in the open dialog, and runs it until it is closed; returns the exit
-// status. `files` are UTF-8 names ended by a null. `argc` must outlive the
+// status. `files` are names ended by a null, as the program was given them:
+// UTF-8 on Windows, the system's bytes elsewhere. `argc` must outlive the
 // call, as QApplication keeps a reference.
 using RunWindowFunction = int (*)(int* argc, char** argv, const char* const* files);
 

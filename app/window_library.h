@@ -13,7 +13,8 @@
 
 namespace tessarine {
 
-// Opens the main window with `files` (UTF-8 names) opened in it; returns the
+// Opens the main window with `files` (names as TessarineRunWindow takes
+// them) opened in it; returns the
 // exit status. `argc` and `argv` are main's, or only the program's name when
 // the other arguments are the files.
 int OpenWindow(int argc, char** argv, const std::vector<std::string>& files);

@@ -476,7 +476,11 @@ std::vector<std::string> FilesToOpen(const std::vector<std::string>& arguments) 
   const bool namesCommand = std::any_of(std::begin(kCommands), std::end(kCommands),
                                         [&](const Command& command) { return command.name == first; });
   if (namesCommand || first.starts_with('-')) return {};
-  if (!std::all_of(arguments.begin() + 1, arguments.end(), NamesExistingFile)) return {};
+  // A bare word that names no file is a mistyped command. Anything else
+  // opens the window, where each file that cannot be opened gets its
+  // message and the others are opened.
+  const bool looksLikeFile = first.empty() || first.find_first_of("./\\") != std::string::npos;
+  if (!looksLikeFile && !NamesExistingFile(first)) return {};
   return {arguments.begin() + 1, arguments.end()};
 }
 

@@ -15,8 +15,10 @@ int RunCommandLine(int argc, char** argv);
 
 // The files the window opens when the program is started with them, as a
 // file manager's "open with" and a file dropped on the program's icon start
-// it: every argument names an existing file and the first names no command
-// or option. Empty otherwise: the arguments are the command line's.
+// it: the arguments, when the first names no command or option and looks
+// like a file's name (a "." or a separator in it, or empty) or names an
+// existing file; whether the others name files or not. Empty otherwise: the
+// arguments are the command line's, and a bare word is a mistyped command.
 // `arguments` are CommandLineArguments', the program's name first.
 std::vector<std::string> FilesToOpen(const std::vector<std::string>& arguments);
 

@@ -296,15 +296,27 @@ bool GbkDocument::IsBoundary(std::size_t pos) const {
   return run % 2 == 0;
 }
 
+bool GbkDocument::MatchesAt(const EncodedText& needle, std::size_t at) const {
+  const EncodedText found = Slice(at, at + needle.bytes.size());
+  return IsBoundary(at) &&
+         std::equal(found.foreign.begin(), found.foreign.end(), needle.foreign.begin(), needle.foreign.end(),
+                    [](const ForeignChar& a, const ForeignChar& b) { return a.pos == b.pos && a.code == b.code; });
+}
+
 std::optional<std::size_t> GbkDocument::Find(const EncodedText& needle, std::size_t from) const {
   if (needle.bytes.empty()) return std::nullopt;
-  const auto sameForeign = [&needle](const EncodedText& found) {
-    return std::equal(found.foreign.begin(), found.foreign.end(), needle.foreign.begin(), needle.foreign.end(),
-                      [](const ForeignChar& a, const ForeignChar& b) { return a.pos == b.pos && a.code == b.code; });
-  };
   for (std::size_t at = text_.find(needle.bytes, from); at != std::string::npos;
        at = text_.find(needle.bytes, at + 1)) {
-    if (IsBoundary(at) && sameForeign(Slice(at, at + needle.bytes.size()))) return at;
+    if (MatchesAt(needle, at)) return at;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> GbkDocument::FindBefore(const EncodedText& needle, std::size_t before) const {
+  if (needle.bytes.empty() || before == 0) return std::nullopt;
+  for (std::size_t at = text_.rfind(needle.bytes, before - 1); at != std::string::npos;
+       at = at == 0 ? std::string::npos : text_.rfind(needle.bytes, at - 1)) {
+    if (MatchesAt(needle, at)) return at;
   }
   return std::nullopt;
 }

@@ -91,6 +91,8 @@ class GbkDocument {
   // character boundary and holds the same typed characters GBK cannot
   // encode, if any.
   std::optional<std::size_t> Find(const EncodedText& needle, std::size_t from) const;
+  // The last such occurrence that starts before `before`.
+  std::optional<std::size_t> FindBefore(const EncodedText& needle, std::size_t before) const;
 
   // [from, to) as bytes with the typed characters GBK cannot encode.
   EncodedText Slice(std::size_t from, std::size_t to) const;
@@ -101,6 +103,8 @@ class GbkDocument {
  private:
   std::size_t LastBoundaryBefore(std::size_t row, std::size_t pos) const;
   bool IsBoundary(std::size_t pos) const;
+  // Whether `needle` stands at `at` as Find takes it.
+  bool MatchesAt(const EncodedText& needle, std::size_t at) const;
   std::optional<char32_t> ForeignAt(std::size_t pos) const;
   // Whether the character at `pos` (< the text's size) belongs to a word.
   bool InWord(std::size_t pos) const;

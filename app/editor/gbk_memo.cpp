@@ -21,6 +21,7 @@
 
 #include "merge/reason.h"
 #include "app/editor/gbk_clipboard.h"
+#include "app/editor/text_search.h"
 
 namespace tessarine {
 namespace {
@@ -28,13 +29,7 @@ namespace {
 constexpr char32_t kContinuationMark = 0x21AA;  // ↪
 const QColor kMarkerColor(0xB0, 0x30, 0x30);     // control bytes and bytes with no character
 constexpr int kCaretWidth = 2;
-constexpr qreal kLabelPadding = 4;  // around the hex label of a control byte
 constexpr int kScrollAhead = 24;     // pixels shown beyond the caret when scrolling sideways
-constexpr int kTabStopChars = 8;     // average characters between tab stops
-// Fonts measure in 64ths of a pixel.
-constexpr qreal kFontUnits = 64;
-constexpr std::size_t kByteSlots = 256;
-constexpr std::size_t kPairSlots = (0xFE - 0x81 + 1) * 256;  // lead byte by trail byte
 
 enum class Action {
   kNextChar,
@@ -60,6 +55,7 @@ enum class Action {
   kRedo,
   kFind,
   kFindNext,
+  kFindPrevious,
   kGoToLine,
 };
 
@@ -116,6 +112,7 @@ constexpr Shortcut kShortcuts[] = {
     {Qt::Key_Y, Qt::ControlModifier, Action::kRedo},
     {Qt::Key_F, Qt::ControlModifier, Action::kFind},
     {Qt::Key_F3, Qt::NoModifier, Action::kFindNext},
+    {Qt::Key_F3, Qt::ShiftModifier, Action::kFindPrevious},
     {Qt::Key_G, Qt::ControlModifier, Action::kGoToLine},
 };
 
@@ -133,15 +130,6 @@ bool IsTypedText(const QKeyEvent* event) {
   if (text.isEmpty()) return false;
   const auto codes = text.toUcs4();
   return std::all_of(codes.begin(), codes.end(), [](char32_t code) { return QChar::isPrint(code); });
-}
-
-QString CodeText(char32_t code) { return QString::fromUcs4(&code, 1); }
-
-// Control bytes are shown as their hex value in a box: fonts rarely have
-// glyphs for the control pictures.
-bool IsControl(char32_t code) { return code < 0x20 || code == 0x7F; }
-QString ControlLabel(char32_t code) {
-  return QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -174,7 +162,7 @@ struct GbkMemo::KeyAction {
 };
 
 GbkMemo::GbkMemo(QWidget* parent)
-    : QAbstractScrollArea(parent), advances_(0x10000, -1), byteAdvances_(kByteSlots + kPairSlots, -1) {
+    : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -188,16 +176,16 @@ GbkMemo::~GbkMemo() = default;
 
 void GbkMemo::SetBytes(std::string_view bytes) {
   document_.SetBytes(bytes);
-  undo_.clear();
-  redo_.clear();
+  history_.Clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
-  widestRow_ = 0;
-  MeasureRows(0, document_.RowCount() - 1);
+  layout_.ForgetWidest();
+  layout_.MeasureRows(0, document_.RowCount() - 1);
   UpdateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  emit CaretMoved();
 }
 
 void GbkMemo::AppendBytes(std::string_view bytes) {
@@ -206,7 +194,7 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
   // A lone lead byte at the old end takes the first appended byte with it.
   caret_ = document_.Snap(caret_);
   anchor_ = document_.Snap(anchor_);
-  MeasureRows(document_.RowOf(document_.Snap(end)), document_.RowCount() - 1);
+  layout_.MeasureRows(document_.RowOf(document_.Snap(end)), document_.RowCount() - 1);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -224,13 +212,16 @@ const std::string& GbkMemo::Bytes() const {
 
 void GbkMemo::GoTo(GbkDocument::Place place) { SetCaret(document_.PosOf(place), false); }
 
-bool GbkMemo::FindNext(const QString& text) {
-  const EncodedText needle = EncodeGbk(text);
-  std::optional<std::size_t> at = document_.Find(needle, std::max(caret_, anchor_));
-  if (!at) at = document_.Find(needle, 0);
-  if (!at) return false;
-  anchor_ = *at;
-  SetCaret(*at + needle.bytes.size(), true);
+bool GbkMemo::FindNext(const QString& text) { return Find(text, false); }
+
+bool GbkMemo::FindPrevious(const QString& text) { return Find(text, true); }
+
+bool GbkMemo::Find(const QString& text, bool backwards) {
+  const GbkDocument::Span selection{std::min(caret_, anchor_), std::max(caret_, anchor_)};
+  const std::optional<GbkDocument::Span> found = FindRound(document_, EncodeGbk(text), selection, backwards);
+  if (!found) return false;
+  anchor_ = found->from;
+  SetCaret(found->to, true);
   return true;
 }
 
@@ -285,20 +276,19 @@ void GbkMemo::Perform(const KeyAction& action) {
       Insert({"\r\n", {}}, true);
       return;
     case Action::kUndo:
-    case Action::kRedo: {
-      std::vector<Edit>& from = action.action == Action::kUndo ? undo_ : redo_;
-      std::vector<Edit>& to = action.action == Action::kUndo ? redo_ : undo_;
-      if (from.empty()) return;
-      Apply(from.back(), action.action == Action::kUndo);
-      to.push_back(std::move(from.back()));
-      from.pop_back();
+      AfterStep(history_.Undo());
       return;
-    }
+    case Action::kRedo:
+      AfterStep(history_.Redo());
+      return;
     case Action::kFind:
       AskAndFind();
       return;
     case Action::kFindNext:
       FindAgain();
+      return;
+    case Action::kFindPrevious:
+      FindAgain(true);
       return;
     case Action::kGoToLine:
       AskLine();
@@ -349,8 +339,8 @@ std::size_t GbkMemo::Destination(const KeyAction& action) {
     default:
       return caret_;
   }
-  if (preferredX_ < 0) preferredX_ = XOf(caret_);
-  return PosAt(targetRow, preferredX_);
+  if (preferredX_ < 0) preferredX_ = layout_.XOf(caret_);
+  return layout_.PosAt(targetRow, preferredX_);
 }
 
 void GbkMemo::Insert(const EncodedText& text, bool typed) {
@@ -366,49 +356,40 @@ void GbkMemo::RemoveSelectionOr(std::size_t from, std::size_t to) {
 }
 
 void GbkMemo::Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed) {
-  Edit* last = undo_.empty() ? nullptr : &undo_.back();
-  if (typed && typing_ && last != nullptr && from == to && last->from + last->inserted.bytes.size() == from) {
-    for (const ForeignChar& c : text.foreign) last->inserted.foreign.push_back({c.pos + (from - last->from), c.code});
-    last->inserted.bytes += text.bytes;
-  } else {
-    undo_.push_back({from, document_.Slice(from, to), text});
-  }
-  redo_.clear();
-  document_.Replace(from, to, text);
+  history_.Change(from, to, text, typed);
   caret_ = anchor_ = document_.Snap(from + text.bytes.size());
   AfterEdit(from, from + text.bytes.size());
-  typing_ = typed;
 }
 
-void GbkMemo::Apply(const Edit& edit, bool undo) {
-  const EncodedText& gone = undo ? edit.inserted : edit.removed;
-  const EncodedText& back = undo ? edit.removed : edit.inserted;
-  document_.Replace(edit.from, edit.from + gone.bytes.size(), back);
-  caret_ = anchor_ = document_.Snap(edit.from + back.bytes.size());
-  AfterEdit(edit.from, edit.from + back.bytes.size());
+void GbkMemo::AfterStep(std::optional<GbkDocument::Span> placed) {
+  if (!placed) return;
+  caret_ = anchor_ = document_.Snap(placed->to);
+  AfterEdit(placed->from, placed->to);
 }
 
 void GbkMemo::AfterEdit(std::size_t from, std::size_t end) {
-  typing_ = false;
   preferredX_ = -1;
   // Only the rows holding the edit: the pieces after it in a long line
   // shift by its bytes but keep about their widths, and the caret's row is
   // measured whenever the caret is brought into view.
-  MeasureRows(document_.RowOf(document_.Snap(from)), document_.RowOf(document_.Snap(end)));
+  layout_.MeasureRows(document_.RowOf(document_.Snap(from)), document_.RowOf(document_.Snap(end)));
   UpdateScrollBars();
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  emit Edited();
+  emit CaretMoved();
 }
 
 void GbkMemo::SetCaret(std::size_t pos, bool keepAnchor) {
-  typing_ = false;
+  history_.EndTyping();
   caret_ = pos;
   if (!keepAnchor) anchor_ = pos;
   preferredX_ = -1;
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  emit CaretMoved();
 }
 
 void GbkMemo::Copy() const {
@@ -429,10 +410,10 @@ void GbkMemo::AskAndFind() {
   FindAgain();
 }
 
-void GbkMemo::FindAgain() {
+void GbkMemo::FindAgain(bool backwards) {
   if (searchText_.isEmpty()) {
     AskAndFind();
-  } else if (!FindNext(searchText_)) {
+  } else if (!(backwards ? FindPrevious(searchText_) : FindNext(searchText_))) {
     const QString notFound = QString::fromUtf8("未找到“%1”。").arg(searchText_);
     QMessageBox::information(this, QString::fromUtf8("查找"), notFound);
     AfterDialog();
@@ -473,7 +454,7 @@ QVariant GbkMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorRectangle:
       return CaretRect().translated(viewport()->pos());
     case Qt::ImFont:
-      return shownFont_;
+      return layout_.Font();
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     default:
@@ -549,8 +530,8 @@ void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
     item->setShortcut(keys);
     item->setEnabled(enabled);
   };
-  add("撤销", QKeySequence::Undo, Action::kUndo, !undo_.empty());
-  add("重做", QKeySequence(Qt::CTRL | Qt::Key_Y), Action::kRedo, !redo_.empty());
+  add("撤销", QKeySequence::Undo, Action::kUndo, history_.CanUndo());
+  add("重做", QKeySequence(Qt::CTRL | Qt::Key_Y), Action::kRedo, history_.CanRedo());
   menu.addSeparator();
   add("剪切", QKeySequence::Cut, Action::kCut, selected);
   add("复制", QKeySequence::Copy, Action::kCopy, selected);
@@ -558,6 +539,15 @@ void GbkMemo::contextMenuEvent(QContextMenuEvent* event) {
   add("删除", QKeySequence::Delete, Action::kDelete, selected);
   menu.addSeparator();
   add("全选", QKeySequence::SelectAll, Action::kSelectAll, true);
+  menu.addSeparator();
+  add("查找...", QKeySequence(Qt::CTRL | Qt::Key_F), Action::kFind, true);
+  add("查找下一个", QKeySequence(Qt::Key_F3), Action::kFindNext, true);
+  add("查找上一个", QKeySequence(Qt::SHIFT | Qt::Key_F3), Action::kFindPrevious, true);
+  add("转到行...", QKeySequence(Qt::CTRL | Qt::Key_G), Action::kGoToLine, true);
+  if (!menuActions_.empty()) {
+    menu.addSeparator();
+    for (QAction* action : menuActions_) menu.addAction(action);
+  }
   menu.exec(event->globalPos());
 }
 
@@ -598,29 +588,11 @@ void GbkMemo::changeEvent(QEvent* event) {
 }
 
 void GbkMemo::ApplyFont() {
-  shownFont_ = font();
-  // Without kerning a run of text is as wide as its characters added up,
-  // which is how positions are measured here.
-  shownFont_.setKerning(false);
-  std::fill(advances_.begin(), advances_.end(), -1);
-  std::fill(byteAdvances_.begin(), byteAdvances_.end(), -1);
-  const QFontMetricsF metrics(shownFont_);
-  lineHeight_ = std::max(1, qCeil(metrics.lineSpacing()));
-  ascent_ = qCeil(metrics.ascent());
-  gutter_ = qCeil(Advance(kContinuationMark)) + 2;
-  averageWidth_ = std::max<qreal>(1, metrics.averageCharWidth());
-  tabStop_ = kTabStopChars * averageWidth_;
-  widestRow_ = 0;
-  MeasureRows(0, document_.RowCount() - 1);
+  layout_.SetFont(font());
+  gutter_ = qCeil(layout_.Advance(kContinuationMark)) + 2;
+  layout_.MeasureRows(0, document_.RowCount() - 1);
   UpdateScrollBars();
   viewport()->update();
-}
-
-void GbkMemo::MeasureRows(std::size_t firstRow, std::size_t lastRow) {
-  for (std::size_t row = firstRow; row <= lastRow; ++row) {
-    const GbkDocument::Row& r = document_.RowAt(row);
-    widestRow_ = std::max(widestRow_, WidthOf(r.start, r.start + r.length));
-  }
 }
 
 void GbkMemo::resizeEvent(QResizeEvent* event) {
@@ -637,12 +609,12 @@ void GbkMemo::UpdateScrollBars() {
   verticalScrollBar()->setPageStep(static_cast<int>(shown));
   verticalScrollBar()->setSingleStep(1);
   // The widest row ends at the right edge, with room for the caret after it.
-  const qreal contentWidth = gutter_ + widestRow_ + kCaretWidth;
+  const qreal contentWidth = gutter_ + layout_.WidestRow() + kCaretWidth;
   const int width = viewport()->width();
   const int contentEnd = static_cast<int>(std::min<qreal>(qCeil(contentWidth), INT_MAX));
   horizontalScrollBar()->setRange(0, std::max(0, contentEnd - width));
   horizontalScrollBar()->setPageStep(width);
-  horizontalScrollBar()->setSingleStep(std::max(1, qRound(averageWidth_ * 2)));
+  horizontalScrollBar()->setSingleStep(std::max(1, qRound(layout_.AverageWidth() * 2)));
 }
 
 void GbkMemo::EnsureCaretVisible() {
@@ -654,11 +626,8 @@ void GbkMemo::EnsureCaretVisible() {
   } else if (row >= first + shown) {
     verticalScrollBar()->setValue(static_cast<int>(row - shown + 1));
   }
-  const qreal caretX = XOf(caret_);
-  if (caretX > widestRow_) {
-    widestRow_ = caretX;
-    UpdateScrollBars();
-  }
+  const qreal caretX = layout_.XOf(caret_);
+  if (layout_.Widen(caretX)) UpdateScrollBars();
   QScrollBar* bar = horizontalScrollBar();
   const int x = qRound(caretX);
   const int textWidth = viewport()->width() - gutter_;
@@ -669,107 +638,44 @@ void GbkMemo::EnsureCaretVisible() {
   }
 }
 
-qreal GbkMemo::Advance(char32_t code) const {
-  // In whole font units, so that any sum of advances is exact whichever way
-  // it is added up.
-  const auto inFontUnits = [](qreal width) { return qRound64(width * kFontUnits) / kFontUnits; };
-  if (code >= 0x10000) return inFontUnits(QFontMetricsF(shownFont_).horizontalAdvance(CodeText(code)));
-  qreal& advance = advances_[code];
-  if (advance < 0) {
-    const QFontMetricsF metrics(shownFont_);
-    advance = inFontUnits(IsControl(code) ? metrics.horizontalAdvance(ControlLabel(code)) + kLabelPadding
-                                          : metrics.horizontalAdvance(QChar(static_cast<char16_t>(code))));
-  }
-  return advance;
-}
-
-qreal GbkMemo::AdvanceAt(const ShownChar& shown, qreal x) const {
-  if (shown.kind != ShownChar::Kind::kTab) return Advance(shown.code);
-  return (std::floor(x / tabStop_) + 1) * tabStop_ - x;
-}
-
-std::int32_t GbkMemo::MeasureAdvance(std::size_t pos, std::size_t index) const {
-  std::int32_t& advance = byteAdvances_[index];
-  advance = static_cast<std::int32_t>(qRound64(Advance(document_.CharAt(pos).code) * kFontUnits));
-  return advance;
-}
-
-qreal GbkMemo::WidthOf(std::size_t rowStart, std::size_t to) const {
-  const std::string& text = document_.Text();
-  const bool typedForeign = document_.FirstForeign().has_value();
-  const std::int32_t* cached = byteAdvances_.data();
-  std::int64_t width = 0;  // in font units: exact, and quick to add up
-  for (std::size_t p = rowStart; p < to;) {
-    const auto byte = static_cast<unsigned char>(text[p]);
-    if (byte == '\t' || (byte == '?' && typedForeign)) {
-      const ShownChar shown = document_.CharAt(p);
-      width += qRound64(AdvanceAt(shown, qreal(width) / kFontUnits) * kFontUnits);
-      p += shown.length;
-      continue;
-    }
-    const bool pair = IsGbkLeadByte(byte) && p + 1 < text.size();
-    const std::size_t index =
-        pair ? kByteSlots + (byte - 0x81) * 256 + static_cast<unsigned char>(text[p + 1]) : byte;
-    const std::int32_t advance = cached[index];
-    width += advance >= 0 ? advance : MeasureAdvance(p, index);
-    p += pair ? 2 : 1;
-  }
-  return qreal(width) / kFontUnits;
-}
-
-qreal GbkMemo::XOf(std::size_t pos) const { return WidthOf(document_.RowAt(document_.RowOf(pos)).start, pos); }
-
-std::size_t GbkMemo::PosAt(std::size_t row, qreal x, qreal split) const {
-  const std::size_t end = document_.RowEnd(row);
-  qreal left = 0;
-  for (std::size_t pos = document_.RowAt(row).start; pos < end;) {
-    const ShownChar shown = document_.CharAt(pos);
-    const qreal advance = AdvanceAt(shown, left);
-    if (x < left + advance * split) return pos;
-    left += advance;
-    pos += shown.length;
-  }
-  return end;
-}
-
 std::size_t GbkMemo::PosAt(QPoint viewportPoint, qreal split) const {
-  const qint64 row = static_cast<qint64>(FirstShownRow()) + qFloor(qreal(viewportPoint.y()) / lineHeight_);
+  const qint64 row = static_cast<qint64>(FirstShownRow()) + qFloor(qreal(viewportPoint.y()) / layout_.LineHeight());
   const auto lastRow = static_cast<qint64>(document_.RowCount()) - 1;
   const qreal x = viewportPoint.x() - gutter_ + horizontalScrollBar()->value();
-  return PosAt(static_cast<std::size_t>(std::clamp<qint64>(row, 0, lastRow)), x, split);
+  return layout_.PosAt(static_cast<std::size_t>(std::clamp<qint64>(row, 0, lastRow)), x, split);
 }
 
 std::size_t GbkMemo::FirstShownRow() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
 
 std::size_t GbkMemo::ShownRowCount() const {
-  return static_cast<std::size_t>(std::max(1, viewport()->height() / lineHeight_));
+  return static_cast<std::size_t>(std::max(1, viewport()->height() / layout_.LineHeight()));
 }
 
 QRect GbkMemo::CaretRect() const {
   const std::size_t row = document_.RowOf(caret_);
-  const auto y = (static_cast<qint64>(row) - static_cast<qint64>(FirstShownRow())) * lineHeight_;
-  const int x = gutter_ + qRound(XOf(caret_)) - horizontalScrollBar()->value();
-  return QRect(x, static_cast<int>(std::clamp<qint64>(y, -lineHeight_, INT_MAX / 2)), kCaretWidth, lineHeight_);
+  const auto y = (static_cast<qint64>(row) - static_cast<qint64>(FirstShownRow())) * layout_.LineHeight();
+  const int x = gutter_ + qRound(layout_.XOf(caret_)) - horizontalScrollBar()->value();
+  return QRect(x, static_cast<int>(std::clamp<qint64>(y, -layout_.LineHeight(), INT_MAX / 2)), kCaretWidth, layout_.LineHeight());
 }
 
 void GbkMemo::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  painter.setFont(shownFont_);
+  painter.setFont(layout_.Font());
   const std::size_t first = FirstShownRow();
   const std::size_t last = std::min(document_.RowCount(), first + ShownRowCount() + 1);
   for (std::size_t row = first; row < last; ++row) {
-    PaintRow(painter, row, static_cast<int>(row - first) * lineHeight_);
+    PaintRow(painter, row, static_cast<int>(row - first) * layout_.LineHeight());
   }
   if (!hasFocus()) return;
   const QRect caret = CaretRect();
   if (!preedit_.isEmpty()) {
-    QFont underlined = shownFont_;
+    QFont underlined = layout_.Font();
     underlined.setUnderline(true);
     painter.setFont(underlined);
-    const QRectF area(caret.left(), caret.top(), QFontMetricsF(underlined).horizontalAdvance(preedit_), lineHeight_);
+    const QRectF area(caret.left(), caret.top(), QFontMetricsF(underlined).horizontalAdvance(preedit_), layout_.LineHeight());
     painter.fillRect(area, palette().base());
     painter.setPen(palette().text().color());
-    painter.drawText(QPointF(area.left(), area.top() + ascent_), preedit_);
+    painter.drawText(QPointF(area.left(), area.top() + layout_.Ascent()), preedit_);
   } else if (caretShown_) {
     painter.fillRect(caret, palette().text());
   }
@@ -779,10 +685,10 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   const GbkDocument::Row& r = document_.RowAt(row);
   if (r.continuation) {
     painter.setPen(kMarkerColor);
-    painter.drawText(QPointF(1, y + ascent_), CodeText(kContinuationMark));
+    painter.drawText(QPointF(1, y + layout_.Ascent()), CodeText(kContinuationMark));
   }
   painter.save();
-  painter.setClipRect(QRect(gutter_, y, viewport()->width() - gutter_, lineHeight_));
+  painter.setClipRect(QRect(gutter_, y, viewport()->width() - gutter_, layout_.LineHeight()));
   const qreal origin = gutter_ - horizontalScrollBar()->value();
   const qreal right = viewport()->width() - origin;
   const std::size_t selectionFrom = std::min(caret_, anchor_);
@@ -798,7 +704,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   bool runSelected = false;
   const auto flush = [&](qreal runEnd) {
     if (run.isEmpty()) return;
-    const QRectF area(origin + runX, y, runEnd - runX, lineHeight_);
+    const QRectF area(origin + runX, y, runEnd - runX, layout_.LineHeight());
     if (runSelected) painter.fillRect(area, palette().highlight());
     painter.setPen(runKind != Kind::kText ? kMarkerColor
                    : runSelected          ? palette().highlightedText().color()
@@ -807,7 +713,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
       painter.drawRect(area.adjusted(1, 1, -1, -1));
       painter.drawText(area, Qt::AlignCenter, run);
     } else if (runKind != Kind::kTab) {
-      painter.drawText(QPointF(area.left(), y + ascent_), run);
+      painter.drawText(QPointF(area.left(), y + layout_.Ascent()), run);
     }
     run.clear();
   };
@@ -815,7 +721,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   std::size_t pos = r.start;
   for (; pos < end && x < right; ) {
     const ShownChar shown = document_.CharAt(pos);
-    const qreal advance = AdvanceAt(shown, x);
+    const qreal advance = layout_.AdvanceAt(shown, x);
     if (x + advance > -origin) {
       const bool selected = pos >= selectionFrom && pos < selectionTo;
       const bool alone = runKind == Kind::kControl || runKind == Kind::kTab;
@@ -834,7 +740,7 @@ void GbkMemo::PaintRow(QPainter& painter, std::size_t row, int y) const {
   // A selected line break shows as a little space after the row.
   const bool breakFollows = row + 1 < document_.RowCount() && !document_.RowAt(row + 1).continuation;
   if (pos == end && breakFollows && selectionFrom <= end && selectionTo > end) {
-    painter.fillRect(QRectF(origin + x, y, averageWidth_, lineHeight_), palette().highlight());
+    painter.fillRect(QRectF(origin + x, y, layout_.AverageWidth(), layout_.LineHeight()), palette().highlight());
   }
   painter.restore();
 }

@@ -1,20 +1,23 @@
 // The multi-line editor for declaration text. It holds GBK bytes and gives
 // back exactly the bytes it was given, whatever they are, until the user
 // edits them, and copies and pastes bytes as they are; long lines stay fast
-// to show and edit. Ctrl+F and F3 find, Ctrl+G goes to a line.
+// to show and edit. Ctrl+F, F3 and Shift+F3 find, Ctrl+G goes to a line.
 #pragma once
 
+#include "app/editor/edit_history.h"
 #include "app/editor/gbk_document.h"
+#include "app/editor/row_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QAction;
 
 namespace tessarine {
 
@@ -42,6 +45,26 @@ class GbkMemo : public QAbstractScrollArea {
   // Selects the next occurrence of `text` after the caret or selection,
   // from the start again past the end. Returns whether there is one.
   bool FindNext(const QString& text);
+  // Selects the occurrence of `text` before the caret or selection, from the
+  // end again past the start. Returns whether there is one.
+  bool FindPrevious(const QString& text);
+  // Where the caret is.
+  GbkDocument::Place CaretPlace() const { return document_.PlaceOf(caret_); }
+
+  // The commands of the editor's keys and menu, for the window's keys: ask
+  // what to find and find it; find it again forwards or backwards (asking
+  // first when nothing was asked yet); ask for a line and go there.
+  void AskAndFind();
+  void FindAgain(bool backwards = false);
+  void AskLine();
+  // Adds `action` to the editor's context menu, after its own commands.
+  void AddMenuAction(QAction* action) { menuActions_.push_back(action); }
+
+ signals:
+  // The user changed the text (typing, pasting, undo and the like).
+  void Edited();
+  // The caret moved, or the text was set.
+  void CaretMoved();
 
  protected:
   bool event(QEvent* event) override;
@@ -64,56 +87,34 @@ class GbkMemo : public QAbstractScrollArea {
   struct KeyAction;
   void Perform(const KeyAction& action);
   std::size_t Destination(const KeyAction& action);
-  // One change of the text, kept for undo and redo.
-  struct Edit {
-    std::size_t from;
-    EncodedText removed;
-    EncodedText inserted;
-  };
   void Insert(const EncodedText& text, bool typed);
   void RemoveSelectionOr(std::size_t from, std::size_t to);
   void Change(std::size_t from, std::size_t to, const EncodedText& text, bool typed);
-  void Apply(const Edit& edit, bool undo);
+  // Puts the caret after what an undo or redo put in place, if anything.
+  void AfterStep(std::optional<GbkDocument::Span> placed);
   void SetCaret(std::size_t pos, bool keepAnchor);
   // What a double or triple click selects, and a drag after it extends.
   enum class ClickUnit { kCharacter, kWord, kLine };
   GbkDocument::Span UnitAround(ClickUnit unit, QPoint viewportPoint) const;
   void SelectUnit(ClickUnit unit, QPoint viewportPoint);
   void Copy() const;
-  void AskAndFind();
-  void FindAgain();
-  void AskLine();
+  bool Find(const QString& text, bool backwards);
   void AfterDialog();
   // After bytes from `from` were replaced by new ones ending at `end`.
   void AfterEdit(std::size_t from, std::size_t end);
   void ApplyFont();
-  void MeasureRows(std::size_t firstRow, std::size_t lastRow);
   void UpdateScrollBars();
   void EnsureCaretVisible();
   void RestartBlink();
   void PaintRow(QPainter& painter, std::size_t row, int y) const;
 
-  qreal Advance(char32_t code) const;
-  // The advance of `shown` drawn at `x` from its row's start.
-  qreal AdvanceAt(const ShownChar& shown, qreal x) const;
-  // Measures the character at `pos`, whose advance does not depend on where
-  // it is drawn (no tab, no typed character), into byteAdvances_[index].
-  std::int32_t MeasureAdvance(std::size_t pos, std::size_t index) const;
-  // The width of [rowStart, to) of one row.
-  qreal WidthOf(std::size_t rowStart, std::size_t to) const;
-  qreal XOf(std::size_t pos) const;
-  // The caret position in `row` nearest to `x`; with `split` 1, the start of
-  // the character under `x`.
-  std::size_t PosAt(std::size_t row, qreal x, qreal split = 0.5) const;
   std::size_t PosAt(QPoint viewportPoint, qreal split = 0.5) const;
   std::size_t FirstShownRow() const;
   std::size_t ShownRowCount() const;
   QRect CaretRect() const;
 
   GbkDocument document_;
-  std::vector<Edit> undo_;
-  std::vector<Edit> redo_;
-  bool typing_ = false;  // the last edit was typed at the caret: more typing joins it
+  EditHistory history_{document_};
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   qreal preferredX_ = -1;  // where Up and Down aim; negative: at the caret
@@ -125,19 +126,10 @@ class GbkMemo : public QAbstractScrollArea {
   std::optional<quint64> doubleClickTime_;  // while a third click makes a triple click
   QPoint doubleClickPoint_;
   QString searchText_;
+  std::vector<QAction*> menuActions_;
 
-  QFont shownFont_;
-  int lineHeight_ = 1;
-  int ascent_ = 0;
-  int gutter_ = 0;           // left margin, marks rows that continue a line
-  qreal averageWidth_ = 1;   // a selected line break's width, and a sideways scroll step
-  qreal tabStop_ = 1;
-  qreal widestRow_ = 0;      // of the rows measured since the text was set
-  mutable std::vector<qreal> advances_;  // per UTF-16 code; negative: not measured yet
-  // In font units, per single byte, then per lead and trail byte pair;
-  // negative: not measured yet. Measuring a whole text goes by bytes, not by
-  // characters.
-  mutable std::vector<std::int32_t> byteAdvances_;
+  RowLayout layout_{document_};
+  int gutter_ = 0;  // left margin, marks rows that continue a line
 };
 
 }  // namespace tessarine

@@ -1043,9 +1043,9 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
 }
 
 // Started with files and nothing else, as a file manager starts a program
-// to open them, the program opens the window with them; any other arguments
-// are the command line's.
-TEST_F(CommandLineTest, FilesToOpenAreExistingFilesNamedByEveryArgumentAndNoCommand) {
+// to open them, the program opens the window with them, each that cannot be
+// opened said there; any other arguments are the command line's.
+TEST_F(CommandLineTest, FilesToOpenAreEveryArgumentWhenTheFirstNamesNoCommand) {
   const std::string a = Write("a.xml", {}), b = Write("b.xml", {});
   const std::string folder = dir.Path("");
   const std::string missing = dir.Path("missing.xml");
@@ -1056,9 +1056,11 @@ TEST_F(CommandLineTest, FilesToOpenAreExistingFilesNamedByEveryArgumentAndNoComm
       {{a}, {a}},
       {{b, a}, {b, a}},
       {{}, {}},
-      {{a, missing}, {}},
-      {{missing}, {}},
-      {{folder}, {}},
+      {{a, missing}, {a, missing}},
+      {{missing}, {missing}},
+      {{folder}, {folder}},
+      {{"", a}, {"", a}},
+      {{"frobnicate", a}, {}},
       {{"crc", a}, {}},
       {{"-o", a, b}, {}},
       {{"--", a}, {}},

@@ -21,6 +21,9 @@ readonly kCloseButton=(442 320)
 readonly kOpenButtonRect=(47 306 88 29)
 readonly kSaveButtonRect=(232 306 88 29)
 readonly kDesignedSize=(536 348)
+# The status bar below the design, as tall as its font makes it: measured
+# when the program starts.
+status_bar_height=0
 # The editor's text area: Memo1 inside its frame, without the scroll bars.
 readonly kEditorText=(9 1 505 273)
 # The colour of selected items (the Fusion style's highlight).
@@ -153,6 +156,13 @@ window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gr
 # FILE... as its arguments (none: the window alone), and waits for its main
 # window to have the focus.
 start_program() {
+  launch_program "$@"
+  await_main_window "the start"
+}
+
+# launch_program [ARGUMENT...]: starts the program and waits for its window,
+# leaving the focus to whatever the start shows over it.
+launch_program() {
   # Under AddressSanitizer, libxkbcommon-x11 (Qt's keyboard set-up) trips
   # the strict string check: it passes strndup a buffer with no NUL in it,
   # which strndup allows. The program's own strings are checked by the
@@ -162,14 +172,18 @@ start_program() {
   main_window=""
   await "the main window to be shown" main_window_shown
   main_window=$found_window
-  await_main_window "the start"
+  local size
+  size=($(window_size "$main_window"))
+  status_bar_height=$((size[1] - kDesignedSize[1]))
 }
 
 with_x_keyboard_checks_eased() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" "$@"; }
 
 main_window_shown() {
   program_ended && fail "the program ended before it showed its window"
-  find_window '^Tessarine$'
+  # "Tessarine", or a file's name before it once files are opened, with "*"
+  # while the merge is not saved.
+  find_window '^[*]?(.* — )?Tessarine$'
 }
 
 # Ends the program with its 关闭 button, as a person does.
@@ -291,7 +305,7 @@ place_button() {
   local size
   size=($(window_size "$main_window"))
   button_x=$((8 + (designed[0] - 8) * (size[0] - 16) / (kDesignedSize[0] - 16)))
-  button_y=$((designed[1] + size[1] - kDesignedSize[1]))
+  button_y=$((designed[1] + size[1] - kDesignedSize[1] - status_bar_height))
 }
 
 # Clicks the bottom-right button of a dialog or message box (OK, Cancel):

@@ -32,6 +32,54 @@ scenario_started_with_files() {
   close_program
 }
 
+# "Open with" of a file gone meanwhile, among files that are there: the
+# window opens, says which file it could not open, and merges the others.
+scenario_started_with_a_missing_file() {
+  three_declarations
+  launch_program a.xml gone.xml b.xml
+  local box
+  wait_for_window box '^Information$'
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the Information box was dismissed"
+  save_expecting_merge merged_JK.XML a.xml b.xml
+  expect_folder a.xml b.xml c.xml merged_JK.XML merged_CRC.XML
+  close_program
+}
+
+# The next declaration without a restart: 新建 (Ctrl+N) asks before the
+# unsaved merge is dropped, then February, of another period than January,
+# is a new reference and is saved alone.
+scenario_new_then_another_period() {
+  three_declarations
+  start_program
+  open_typed '"a.xml" "b.xml"'
+  local box
+  keys ctrl+n
+  wait_for_window box '^Confirm$'
+  keys alt+y
+  wait_until_gone "$box"
+  await_main_window "新建"
+  open_typed c.xml
+  save_expecting_merge february_JK.XML c.xml
+  expect_folder a.xml b.xml c.xml february_JK.XML february_CRC.XML
+  close_program
+}
+
+# Ctrl+S saves while a button has the focus, as 保存XML文件 does.
+scenario_ctrl_s_from_the_button() {
+  three_declarations
+  start_program
+  open_typed '"a.xml" "b.xml"'
+  local dialog
+  keys ctrl+s  # 选择XML文件 has the focus again
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/merged_JK.XML"
+  await_main_window "the save"
+  expect_merged merged_JK.XML a.xml b.xml
+  close_program
+}
+
 # A path that failed to open is not suggested the next time: the dialog
 # suggests the file opened last. To tell them apart, the failed path is made
 # a mergeable declaration before the dialog is shown again and confirmed as
@@ -545,7 +593,7 @@ scenario_maximised() {
   size=($(window_size "$main_window"))
   # Near the bottom right corner of the editor's text: its white.
   local colour
-  colour=$(import -window "$main_window" -crop "1x1+$((size[0] - 40))+$((size[1] - 90))" +repage \
+  colour=$(import -window "$main_window" -crop "1x1+$((size[0] - 40))+$((size[1] - status_bar_height - 90))" +repage \
     -format '%[hex:p{0,0}]' info:)
   [[ $colour == FFFFFF* ]] || problem "near the bottom right corner the window shows #$colour, not the editor's white"
   local dialog

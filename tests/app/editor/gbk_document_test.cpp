@@ -200,29 +200,39 @@ TEST(GbkDocument, LineAroundHoldsItsLineBreak) {
   }
 }
 
-TEST(GbkDocument, FindStartsAtCharacters) {
+// Forwards, the first at or after `from`; backwards, the last that starts
+// before it.
+TEST(GbkDocument, FindStartsAtCharactersEitherWay) {
   struct Case {
     const char* name;
     std::string text;
     QString needle;
     std::size_t from;
+    bool backwards;
     std::optional<std::size_t> found;
   };
   const Case cases[] = {
-      {"first at or after", "ab ab ab", "ab", 1, 3},
-      {"none after", "ab ab", "ab", 4, std::nullopt},
-      {"not in a pair's trail byte", "\xB0\x41" " A", "A", 0, 3},
-      {"after a run of pairs", "\xB0\xB0\xB0\xB0" "A", "A", 0, 4},
-      {"a pair", "x\xD6\xD0\xD6\xD0", QString::fromUtf8("中"), 2, 3},
-      {"across a line break", "a\r\nb", "a\r\nb", 0, 0},
-      {"a typed '?' is no character GBK cannot hold", "?x", QString::fromUtf8("😀"), 0, std::nullopt},
-      {"empty", "ab", "", 0, std::nullopt},
+      {"first at or after", "ab ab ab", "ab", 1, false, 3},
+      {"none after", "ab ab", "ab", 4, false, std::nullopt},
+      {"not in a pair's trail byte", "\xB0\x41" " A", "A", 0, false, 3},
+      {"after a run of pairs", "\xB0\xB0\xB0\xB0" "A", "A", 0, false, 4},
+      {"a pair", "x\xD6\xD0\xD6\xD0", QString::fromUtf8("中"), 2, false, 3},
+      {"across a line break", "a\r\nb", "a\r\nb", 0, false, 0},
+      {"a typed '?' is no character GBK cannot hold", "?x", QString::fromUtf8("😀"), 0, false, std::nullopt},
+      {"empty", "ab", "", 0, false, std::nullopt},
+      {"last before", "ab ab ab", "ab", 6, true, 3},
+      {"one starting just before", "ab ab", "ab", 4, true, 3},
+      {"none before", "ab ab", "ab", 0, true, std::nullopt},
+      {"backwards to the start", "ab", "ab", 1, true, 0},
+      {"backwards, not in a pair's trail byte", "A \xB0\x41", "A", 4, true, 0},
+      {"backwards, empty", "ab", "", 2, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GbkDocument document;
     document.SetBytes(c.text);
-    EXPECT_EQ(document.Find(EncodeGbk(c.needle), c.from), c.found);
+    const EncodedText needle = EncodeGbk(c.needle);
+    EXPECT_EQ(c.backwards ? document.FindBefore(needle, c.from) : document.Find(needle, c.from), c.found);
   }
 }
 

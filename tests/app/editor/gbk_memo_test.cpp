@@ -271,7 +271,7 @@ TEST_F(GbkMemoTest, DragAfterADoubleClickSelectsWholeWords) {
   EXPECT_EQ(Copied(memo_), QStringLiteral("two three"));
 }
 
-TEST_F(GbkMemoTest, ContextMenuIsChineseAndDeletes) {
+TEST_F(GbkMemoTest, ContextMenuIsChineseWithFindAndGoToAndDeletes) {
   memo_.SetBytes("abc");
   SendAll(memo_, {Press(Qt::Key_Right), Press(Qt::Key_Right, Qt::ShiftModifier)});
   QStringList items;
@@ -290,7 +290,7 @@ TEST_F(GbkMemoTest, ContextMenuIsChineseAndDeletes) {
   });
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), memo_.mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(memo_.viewport(), &event);
-  EXPECT_EQ(items, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选").split(u' '));
+  EXPECT_EQ(items, QString::fromUtf8("撤销 重做 剪切 复制 粘贴 删除 全选 查找... 查找下一个 查找上一个 转到行...").split(u' '));
   EXPECT_EQ(memo_.Bytes(), "ac");
 }
 
@@ -343,7 +343,7 @@ TEST_F(GbkMemoTest, CopyAndPasteKeepBytesThatAreNotGbk) {
   EXPECT_EQ(memo_.Bytes(), "?");
 }
 
-TEST_F(GbkMemoTest, FindSelectsTheNextAndWraps) {
+TEST_F(GbkMemoTest, FindSelectsTheNextOrPreviousAndWraps) {
   memo_.SetBytes("FPDM=1\r\nFPDM=2\r\n\xB0" "FPDM=3");  // the last "F" is a pair's trail byte
   // The match is selected; to the line's end, the selection tells which.
   const auto foundIn = [this] {
@@ -360,6 +360,10 @@ TEST_F(GbkMemoTest, FindSelectsTheNextAndWraps) {
   EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=2"));
   Send(memo_, Press(Qt::Key_F3));
   EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=1"));  // from the start again
+  Send(memo_, Press(Qt::Key_F3, Qt::ShiftModifier));
+  EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=2"));  // backwards, from the end again
+  Send(memo_, Press(Qt::Key_F3, Qt::ShiftModifier));
+  EXPECT_EQ(foundIn(), QStringLiteral("FPDM|FPDM=1"));
 
   QString said;
   AnswerInput(QStringLiteral("JE="));

@@ -25,6 +25,17 @@ TEST(FileFiltersTest, QtNamesReadTheMasksWithoutRegardToCase) {
                          QString::fromUtf8("SQL文件(*.sql) (*.sql *.SQL)"), QString::fromUtf8("所有文件(*.*) (*)")}));
 }
 
+TEST(FileFiltersTest, AFilterIsKnownByItsQtNameOrItsLabel) {
+  const struct {
+    const char* name;
+    int index;
+  } cases[] = {
+      {"XML文件(*.xml) (*.XML *.xml)", 0}, {"XML文件(*.xml)", 0}, {"所有文件(*.*)", 3},
+      {"SQL文件(*.sql) (*.sql *.SQL)", 2}, {"XML文件", -1}, {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IndexOfNameFilter(QString::fromUtf8(c.name)), c.index) << c.name;
+}
+
 TEST(FileFiltersTest, SuffixOfFilter) {
   struct Case {
     int index;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -6,6 +7,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include "app/editor/gbk_table.h"
 #include "app/file_dialogs.h"
 #include "app/typed_files.h"
+#include "app/window_place.h"
 #include "app/file_filters.h"
 #include "app/form1.h"
 #include "app/message_boxes.h"
@@ -135,6 +139,8 @@ class Form1Test : public QObject {
   void openCorrectedInvoiceAgainSaysItsNumber();
   void openSeveralAtOnceTakesThemInOrder();
   void droppedFilesAreOpened();
+  void givenNamesOpenTheOthersAndOneBoxSaysWhatFailed();
+  void droppedNameThatIsNoTextIsOpenedByItsBytes();
   void missingFirstFileIsReported();
   void missingSecondFileIsInformation();
   void missingFileAmongTypedNamesIsReported_data();
@@ -167,6 +173,18 @@ class Form1Test : public QObject {
   void saveAsksBeforeReplacingACompanionAlone_data();
   void saveAsksBeforeReplacingACompanionAlone();
   void openDialogStartsInTheFolderUsedLastAfterARestart();
+
+  void titleNamesTheFileAndMarksUnsavedWork();
+  void saveDialogOpensWhereTheLastAttemptWas();
+  void companionThatCannotBeWrittenSaysNothingWasSaved();
+  void dialogsListEachTypeOnceAndAreWide();
+  void windowIsMovedOnlyAsFarAsTheScreenNeeds_data();
+  void windowIsMovedOnlyAsFarAsTheScreenNeeds();
+  void statusBarTellsPlaceRecordsFilesAndTotals();
+  void newStartsTheNextDeclaration_data();
+  void newStartsTheNextDeclaration();
+  void windowKeysWorkWhereverTheFocusIs_data();
+  void windowKeysWorkWhereverTheFocusIs();
   void windowIsActiveAfterAMessageBox();
 
   void errorReportText_data();
@@ -174,6 +192,11 @@ class Form1Test : public QObject {
 
  private:
   QPushButton* Button(const char* name) const { return form_->findChild<QPushButton*>(name); }
+  // The title as the window system shows it.
+  QString Title() const { return form_->windowHandle()->title(); }
+  int StatusBarHeight() const { return form_->findChild<QStatusBar*>("StatusBar1")->height(); }
+  // The status bar's part `name`, as it reads.
+  QString StatusPart(const char* name) const { return form_->findChild<QLabel*>(name)->text(); }
   std::string MemoBytes() const { return form_->findChild<GbkMemo*>("Memo1")->Bytes(); }
   std::string Write(const char* name, const DeclarationFields& fields) const {
     return dir_->Write(name, MakeDeclaration(fields));
@@ -301,7 +324,8 @@ bool DrivesQtFileDialog(const char* test) {
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
       "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart",
-      "missingFileAmongTypedNamesIsReported", "typedNames"};
+      "missingFileAmongTypedNamesIsReported", "typedNames", "saveDialogOpensWhereTheLastAttemptWas",
+      "dialogsListEachTypeOnceAndAreWide"};
   return kTests.contains(QLatin1String(test));
 }
 #endif
@@ -324,9 +348,11 @@ void Form1Test::cleanup() {
 
 void Form1Test::windowFrame() {
   QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-  QCOMPARE(form_->windowTitle(), QStringLiteral("Tessarine"));
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
   QVERIFY(!form_->windowIcon().isNull());
-  QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348));
+  // The designed client area, and the status bar below it.
+  QCOMPARE(form_->geometry(), QRect(192, 107, 536, 348 + StatusBarHeight()));
+  QCOMPARE(form_->findChild<QStatusBar*>("StatusBar1")->geometry(), QRect(0, 348, 536, StatusBarHeight()));
   QCOMPARE(form_->backgroundRole(), QPalette::Button);
   QVERIFY(form_->autoFillBackground());
 #ifdef Q_OS_WIN
@@ -373,9 +399,9 @@ void Form1Test::layout() {
   QCOMPARE(control->geometry(), geometry);
   QCOMPARE(control->isVisible(), visible);
   if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
-  form_->resize(900, 700);
+  form_->resize(900, 700 + StatusBarHeight());
   QCOMPARE(control->geometry(), grown);
-  form_->resize(536, 348);
+  form_->resize(536, 348 + StatusBarHeight());
   QCOMPARE(control->geometry(), geometry);
 }
 
@@ -418,9 +444,9 @@ void Form1Test::closeClosesTheWindow() {
 }
 
 void Form1Test::windowKeepsItsDesignedSize() {
-  QCOMPARE(form_->minimumSize(), QSize(536, 348));
+  QCOMPARE(form_->minimumSize(), QSize(536, 348 + StatusBarHeight()));
   form_->resize(300, 200);
-  QCOMPARE(form_->size(), QSize(536, 348));
+  QCOMPARE(form_->size(), QSize(536, 348 + StatusBarHeight()));
 }
 
 void Form1Test::enterPressesTheFocusedButton() {
@@ -562,6 +588,72 @@ void Form1Test::droppedFilesAreOpened() {
 
   QCOMPARE(Countrecord(MemoBytes()), 4u);
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
+}
+
+// As a file manager starts the program: every name is tried in order; what
+// cannot be opened is said in one box, a line each, once the editor shows
+// what was merged.
+void Form1Test::givenNamesOpenTheOthersAndOneBoxSaysWhatFailed() {
+  const std::string a = Write("a.xml", {});
+  const std::string missing = dir_->Path("missing.xml");
+  const std::string folder = dir_->Path("folder");
+  QVERIFY(QDir().mkdir(Local(folder)));
+  const std::string empty = dir_->Write("empty.xml", "");
+  const std::string notes = dir_->Write("notes.txt", "no declaration\r\n");
+  const std::string b = Write("b.xml", {.records = {"3"}});
+
+  bool editorMergedUnderTheBox = false;
+  QTimer::singleShot(0, [&] {
+    editorMergedUnderTheBox = QApplication::activeModalWidget() != nullptr && Countrecord(MemoBytes()) == 3;
+  });
+  std::vector<SeenBox> seen;
+  AnswerBoxes(&seen);
+  form_->OpenGivenNames({a, missing, folder, "", empty, notes, b});
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+  QCOMPARE(form_->Job().CurrentPath(), a);
+  QVERIFY(editorMergedUnderTheBox);
+  QCOMPARE(Kinds(seen), QStringList{"Error critical"});
+  const QStringList lines = seen[0].text.split(u'\n');
+  QCOMPARE(lines.size(), 2 + 5);
+  QCOMPARE(lines[0], QString::fromUtf8("所选择的文件中有 5 个未能全部合并："));
+  const std::string failed[] = {missing, folder, "", empty, notes};
+  for (int at = 0; at < 5; ++at) {
+    const QString line = lines[2 + at];
+    QVERIFY2(failed[at].empty() ? !line.isEmpty() : line.startsWith(Shown(Local(failed[at])) + QString::fromUtf8("：")),
+             qPrintable(line));
+  }
+}
+
+// A GBK name unpacked from a Windows zip: a file manager's URL carries its
+// bytes percent-encoded, and they alone name the file.
+void Form1Test::droppedNameThatIsNoTextIsOpenedByItsBytes() {
+#ifdef Q_OS_WIN
+  QSKIP("Windows names are text");
+#endif
+  const std::string gbk = dir_->Write("\xb6\xfe\xd4\xc2.xml", MakeDeclaration({.records = {"3"}}));
+  const std::string missing = dir_->Path("\xc8\xfd.xml");
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QMimeData mime;
+  const auto url = [](const std::string& path) {
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+  };
+  mime.setUrls({url(gbk), url(missing)});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  // The files are opened by an event the drop posted; its box is answered
+  // by one posted after it.
+  std::vector<SeenBox> seen;
+  QMetaObject::invokeMethod(form_.get(), [&seen] { AnswerBoxes(&seen); }, Qt::QueuedConnection);
+  QCoreApplication::processEvents();
+
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QVERIFY2(seen[0].text.contains(Local(dir_->Path("")) + QStringLiteral("\\xc8\\xfd.xml")), qPrintable(seen[0].text));
 }
 
 void Form1Test::missingFirstFileIsReported() {
@@ -771,7 +863,9 @@ void Form1Test::openDialogRemembersConfirmedFilterAndFile() {
   const auto shownNow = [this] {
     QStringList shown;
     WhenDialogShown(form_.get(), "OpenDialog1", [&shown](QFileDialog* dialog) {
-      shown << dialog->windowTitle() << dialog->selectedNameFilter() << dialog->selectedFiles();
+      // The filter's index: the dialog names it by its label alone.
+      shown << dialog->windowTitle() << DeclarationNameFilters().value(IndexOfNameFilter(dialog->selectedNameFilter()))
+            << dialog->selectedFiles();
       dialog->reject();
     });
     Button("OPenFile")->click();
@@ -1115,6 +1209,187 @@ void Form1Test::windowIsActiveAfterAMessageBox() {
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   QCOMPARE(QApplication::activeWindow(), form_.get());
+}
+
+void Form1Test::titleNamesTheFileAndMarksUnsavedWork() {
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QCOMPARE(Title(), QString::fromUtf8("*a.xml — Tessarine"));
+
+  const QString saved = Local(dir_->Path("out_JK.XML"));
+  QVERIFY(Save(saved).empty());
+  QCOMPARE(Title(), QString::fromUtf8("out_JK.XML — Tessarine"));
+  // After a save, the status bar names both files written.
+  QCOMPARE(form_->findChild<QStatusBar*>("StatusBar1")->currentMessage(),
+           QString::fromUtf8("已保存 out_JK.XML 和 out_CRC.XML"));
+
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("x"));
+  QCOMPARE(Title(), QString::fromUtf8("*out_JK.XML — Tessarine"));
+}
+
+// After a save that failed, the dialog offers the folder and name just
+// tried, not the first file's.
+void Form1Test::saveDialogOpensWhereTheLastAttemptWas() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QVERIFY(QDir().mkpath(Local(dir_->Path("other/X_CRC.XML"))));  // the companion cannot be written
+  const QString tried = Local(dir_->Path("other/X_JK.XML"));
+  QVERIFY(!Save(tried).empty());  // asked about the companion, then refused
+  QVERIFY(!QFile::exists(tried));
+
+  QCOMPARE(Suggested("SaveFile", "SaveDialog1"), (QStringList{tried, Local(dir_->Path("other"))}));
+}
+
+// As on a full disk: the companion fails, and the pair is left as it was.
+void Form1Test::companionThatCannotBeWrittenSaysNothingWasSaved() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  const QString companion = Local(dir_->Path("X_CRC.XML"));
+  QVERIFY(QDir().mkdir(companion));  // no file can be written under its name
+  const QString declaration = Local(dir_->Path("X_JK.XML"));
+
+  const std::vector<SeenBox> seen = Save(declaration);
+  QVERIFY(!seen.empty());
+  const SeenBox& said = seen.back();
+  QCOMPARE(Kinds({said}), QStringList{"Error critical"});
+  QVERIFY2(said.text.startsWith(QString::fromUtf8("CRC文件保存失败！\n\n申报文件和CRC文件都没有保存：\n") +
+                                Shown(declaration) + u'\n' + Shown(companion) + u'\n'),
+           qPrintable(said.text));
+  QVERIFY(!QFile::exists(declaration));
+}
+
+void Form1Test::dialogsListEachTypeOnceAndAreWide() {
+  QStringList types;
+  int width = 0;
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+    width = dialog->width();
+    dialog->reject();
+  });
+  Button("OPenFile")->click();
+  QCOMPARE(types, QString::fromUtf8("XML文件(*.xml) txt文件(*.txt) SQL文件(*.sql) 所有文件(*.*)").split(u' '));
+  QVERIFY2(width >= qMin(760, form_->screen()->availableGeometry().width()), qPrintable(QString::number(width)));
+}
+
+void Form1Test::windowIsMovedOnlyAsFarAsTheScreenNeeds_data() {
+  QTest::addColumn<QRect>("frame");
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("placed");
+  QTest::newRow("fits: as designed") << QRect(192, 107, 546, 400) << QRect(0, 0, 1024, 768) << QPoint(192, 107);
+  // QT_SCALE_FACTOR=2 on 1280 × 900 with a panel: 640 × 430 to use.
+  QTest::newRow("200 %: up") << QRect(192, 107, 546, 400) << QRect(0, 0, 640, 430) << QPoint(94, 30);
+  QTest::newRow("a panel on the left") << QRect(192, 107, 546, 400) << QRect(300, 0, 1000, 768) << QPoint(300, 107);
+  QTest::newRow("larger than the screen") << QRect(192, 107, 546, 400) << QRect(0, 20, 500, 300) << QPoint(0, 20);
+}
+
+void Form1Test::windowIsMovedOnlyAsFarAsTheScreenNeeds() {
+  QFETCH(QRect, frame);
+  QFETCH(QRect, available);
+  QFETCH(QPoint, placed);
+  QCOMPARE(PlaceInside(frame, available), placed);
+}
+
+void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 0 个文件"));
+  const std::string a = Write("a.xml", {.records = {"1\" JE=\"670587.14\" SE=\"0.1", "2\" JE=\"0.86\" SE=\"0.2"}});
+  const std::string b = Write("b.xml", {.records = {"3\" JE=\"-1.00"}});
+  QVERIFY(Open({Local(a), Local(b)}).empty());
+
+  QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 3"));
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 2 个文件"));
+  // Summed as decimals: 0.1 + 0.2 in binary would not be 0.3.
+  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670587.00 税额 0.3"));
+
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->GoTo({2, 3});
+  QCOMPARE(StatusPart("CaretPlace"), QString::fromUtf8("行 2，列 3"));
+  // An edit is counted once typing pauses.
+  memo->GoTo({7, 1});
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("<Record JE=\"1\"/>\r"));
+  QTRY_COMPARE(StatusPart("Records"), QString::fromUtf8("记录 4"));
+  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670588.00 税额 0.3"));
+}
+
+void Form1Test::newStartsTheNextDeclaration_data() {
+  QTest::addColumn<bool>("saveFirst");
+  QTest::addColumn<int>("answer");  // to the question, when it is asked
+  QTest::addColumn<QStringList>("asked");
+  QTest::addColumn<bool>("renewed");
+  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true;
+  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true;
+  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false;
+}
+
+// After January is saved, 新建 lets February be opened as a new reference.
+void Form1Test::newStartsTheNextDeclaration() {
+  QFETCH(bool, saveFirst);
+  QFETCH(int, answer);
+  QFETCH(QStringList, asked);
+  QFETCH(bool, renewed);
+  const std::string january = Write("january.xml", {});
+  const std::string february = Write("february.xml", {.period = "201902", .records = {"7"}});
+  QVERIFY(Open({Local(january)}).empty());
+  if (saveFirst) QVERIFY(Save(Local(dir_->Path("out_JK.XML"))).empty());
+  const std::string before = MemoBytes();
+
+  std::vector<SeenBox> seen;
+  AnswerBoxes(&seen, static_cast<QMessageBox::StandardButton>(answer));
+  QTest::keyClick(form_.get(), Qt::Key_N, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(Kinds(seen), asked);
+  if (!renewed) {
+    QCOMPARE(MemoBytes(), before);
+    QCOMPARE(form_->Job().CurrentPath(), january);
+    return;
+  }
+  QVERIFY(MemoBytes().starts_with("\xB2\xD9\xD7\xF7\xB2\xBD\xD6\xE8\xA3\xBA\r\n"));  // the usage notes
+  QCOMPARE(Title(), QStringLiteral("Tessarine"));
+  QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 0 个文件"));
+
+  QVERIFY(Open({Local(february)}).empty());  // a new reference, not another period
+  QCOMPARE(MemoBytes(), ReadBytes(february));
+  QCOMPARE(form_->Job().CurrentPath(), february);
+}
+
+void Form1Test::windowKeysWorkWhereverTheFocusIs_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("shown");  // the title of the dialog or box the key shows
+  QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << QString::fromUtf8("打开文件");
+  QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << QString::fromUtf8("保存文件");
+  QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << QString::fromUtf8("查找");
+  QTest::newRow("F3") << int(Qt::Key_F3) << int(Qt::NoModifier) << QString::fromUtf8("查找");
+  QTest::newRow("Shift+F3") << int(Qt::Key_F3) << int(Qt::ShiftModifier) << QString::fromUtf8("查找");
+  QTest::newRow("Ctrl+G") << int(Qt::Key_G) << int(Qt::ControlModifier) << QString::fromUtf8("转到行");
+  QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QStringLiteral("Information");
+}
+
+// Pressed while a button has the focus, not the editor.
+void Form1Test::windowKeysWorkWhereverTheFocusIs() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, shown);
+#ifdef Q_OS_WIN
+  if (key == Qt::Key_O || key == Qt::Key_S) QSKIP("the window shows the system's file dialogs here");
+#endif
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());  // something to save, so the dialog comes
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  Button("SaveFile")->setFocus();
+  QString seen;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    seen = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+  QCoreApplication::processEvents();
+  QCOMPARE(seen, shown);
+  if (key == Qt::Key_F1) QVERIFY2(text.startsWith(QString::fromUtf8("操作步骤：\n")), qPrintable(text));
 }
 
 void Form1Test::errorReportText_data() {
