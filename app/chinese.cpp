@@ -7,6 +7,7 @@
 
 #include "app/gbk_text.h"
 #include "crc/inspection.h"
+#include "merge/reason_chinese.h"
 
 namespace tessarine {
 
@@ -15,112 +16,14 @@ namespace {
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Quoted(const QString& text) { return u'“' + text + u'”'; }
-QString Quoted(Marker marker) { return Quoted(Utf8(MarkerText(marker))); }
-
-QString KindOf(FileKind kind) {
-  switch (kind) {
-    case FileKind::kFolder:
-      return QStringLiteral("文件夹");
-    case FileKind::kFifo:
-      return QStringLiteral("命名管道");
-    case FileKind::kDevice:
-      return QStringLiteral("设备");
-    case FileKind::kSocket:
-      return QStringLiteral("套接字");
-    case FileKind::kRegular:
-    case FileKind::kOther:
-      break;
-  }
-  return QStringLiteral("特殊文件");
-}
-
-QString ProblemOf(const FileFault& fault) {
-  switch (fault.problem) {
-    case FileProblem::kSystem:
-      // Qt words the common reasons in its own Chinese, and asks the system
-      // for the others, which answers in the user's language.
-      return qt_error_string(fault.systemCode);
-    case FileProblem::kNotRegular:
-      return QStringLiteral("这不是普通文件，而是") + KindOf(fault.kind);
-    case FileProblem::kTooLarge:
-      return QStringLiteral("文件超过 %1 字节，编辑器容纳不下").arg(fault.limit);
-    case FileProblem::kShrank:
-      return QStringLiteral("读取过程中文件变小了");
-    case FileProblem::kChanged:
-      return QStringLiteral("合并过程中文件被修改了");
-    case FileProblem::kNameNotHeld:
-      return QStringLiteral("%1 中没有字符%2").arg(Utf8(SystemCodePageName()), Quoted(Utf8(fault.detail)));
-    case FileProblem::kInUse:
-      return QStringLiteral("文件正被其他程序使用，没有做任何更改");
-  }
-  return {};
-}
-
-QString ChineseOf(std::monostate) { return {}; }
-
-QString ChineseOf(const FileFault& fault) {
-  const QString path = Utf8(ShownPath(fault));
-  const QString problem = ProblemOf(fault);
-  switch (fault.operation) {
-    case FileOperation::kOpen:
-      return QStringLiteral("无法打开文件 %1：%2").arg(path, problem);
-    case FileOperation::kRead:
-      return QStringLiteral("无法读取文件 %1：%2").arg(path, problem);
-    case FileOperation::kCreate:
-      return QStringLiteral("无法创建文件 %1：%2").arg(path, problem);
-    case FileOperation::kWrite:
-      return QStringLiteral("写入文件 %1 时出错：%2").arg(path, problem);
-    case FileOperation::kReplace:
-      return QStringLiteral("无法替换文件 %1：%2").arg(path, problem);
-    case FileOperation::kLock:
-      return QStringLiteral("无法锁定文件 %1：%2").arg(path, problem);
-    case FileOperation::kSync:
-      return QStringLiteral("无法同步文件 %1 所在的文件夹：%2").arg(path, problem);
-    case FileOperation::kUseName:
-      return QStringLiteral("无法使用文件名 %1：%2").arg(path, problem);
-  }
-  return problem;
-}
-
-QString ChineseOf(const MarkerFault& fault) {
-  switch (fault.kind) {
-    case MarkerFault::Kind::kMissing:
-      return QStringLiteral("缺少标记") + Quoted(fault.marker);
-    case MarkerFault::Kind::kOutOfOrder:
-      return QStringLiteral("标记%1出现在%2之前").arg(Quoted(fault.marker), Quoted(fault.other));
-    case MarkerFault::Kind::kNoCountInMerge:
-      return QStringLiteral("合并后的文本中%1之前没有%2")
-          .arg(Quoted(Marker::kCountFollower), Quoted(Marker::kCountAttribute));
-    case MarkerFault::Kind::kKeyTooLong:
-      return QStringLiteral("标记%1之后的值超过 %2 字节仍未结束").arg(Quoted(fault.marker)).arg(kLongestKey);
-  }
-  return {};
-}
 
 QString Gbk(const std::string& bytes) {
   return GbkDecoder().Decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QString ChineseOf(const ValuesDiffer& values) {
-  return QStringLiteral("本文件为%1，参考文件为%2").arg(Quoted(Gbk(values.file)), Quoted(Gbk(values.reference)));
-}
-
-QString ChineseOf(const InvoiceMergedBefore& invoice) {
-  return QStringLiteral("第一条的票号：%1").arg(Gbk(invoice.number));
-}
-
-QString ChineseOf(const UnencodableCharacter& unencodable) {
-  const char32_t character = unencodable.character;
-  return QStringLiteral("第 %1 行第 %2 列的字符%3（U+%4）无法用 GBK 编码")
-      .arg(unencodable.line)
-      .arg(unencodable.column)
-      .arg(Quoted(QString::fromUcs4(&character, 1)))
-      .arg(QString::number(character, 16).toUpper().rightJustified(4, u'0'));
-}
-
-QString ChineseOf(OutOfMemory) { return QStringLiteral("内存不足"); }
-
-QString ChineseOf(const UnexpectedError&) { return QStringLiteral("程序内部错误"); }
+// Qt words the common reasons in its own Chinese, and asks the system for
+// the others, which answers in the user's language.
+std::string QtSystemWords(int systemCode) { return qt_error_string(systemCode).toStdString(); }
 
 // The check's keys, in the order Inspection::Keys gives them.
 constexpr const char* kKeyNames[] = {"纳税人识别号", "抵扣发票种类", "所属时期"};
@@ -186,8 +89,6 @@ bool InstallQtChineseTranslation(QCoreApplication& application) {
 
 QString ShownFileName(const std::string& path) { return Utf8(ShownName(path)); }
 
-QString Chinese(const Reason& reason) {
-  return std::visit([](const auto& data) { return ChineseOf(data); }, reason);
-}
+QString Chinese(const Reason& reason) { return Utf8(ChineseReason(reason, QtSystemWords)); }
 
 }  // namespace tessarine

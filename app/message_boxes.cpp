@@ -92,7 +92,7 @@ void BoxMessages::EndBatch() {
     lines << SummaryLine(one.message, one.report);
     anyError = anyError || one.error;
   }
-  const QString text = QStringLiteral("所选择的文件中有 %1 个未能全部合并：\n\n").arg(held.size()) + lines.join(u'\n');
+  const QString text = QStringLiteral("打开文件时有 %1 条提示：\n\n").arg(held.size()) + lines.join(u'\n');
   if (anyError) {
     ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text);
   } else {

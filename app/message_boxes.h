@@ -12,8 +12,9 @@
 namespace tessarine {
 
 // "Error" and "Information" boxes with one OK button, centred on the screen.
-// Between BeginBatch and EndBatch, while several files are opened, the
-// messages are held and then shown together.
+// Between BeginBatch and EndBatch, while files are opened, the messages are
+// held and then shown together: a file can be said more than once (records
+// skipped, and invoice numbers merged before).
 class BoxMessages final : public MessageSink {
  public:
   void ShowError(const Message& message) override;

@@ -123,8 +123,7 @@ int Merge(const std::string& output, const std::vector<std::string>& files, bool
   // The editor's capacity is the window's: the command line holds no file.
   merge.LimitFirstFileSize(kNoSizeLimit);
   if (const int refused = merge.OpenAll(files); refused > 0) {
-    Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
-                      " files refused; nothing written\n");
+    Print(stderr, "tessarine: " + RefusedWording(refused, files.size(), MessageLanguage()) + "\n");
     return messages.ReportedFileFault() ? kTrouble : kFailure;
   }
   ConsoleEditor editor;
@@ -460,7 +459,7 @@ int Run(Request& request) {
     const int status = request.command->run(request.given);
     return names == NamesTaken::kSomeRefused ? kTrouble : status;
   } catch (const FileError& e) {
-    Print(stderr, "tessarine: " + ReasonWording(e.Fault()) + "\n");
+    Print(stderr, "tessarine: " + ReasonWording(e.Fault(), MessageLanguage()) + "\n");
     return kTrouble;
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");

@@ -21,9 +21,10 @@ void ConsoleMessages::Write(const Message& message, bool warning) {
   if (std::holds_alternative<FileFault>(message.reason)) reportedFileFault_ = true;
   std::string line = ShownName(message.path);
   if (!line.empty()) line += ": ";
-  if (warning) line += "warning: ";
-  line += NoticeWording(message, MessageLanguage());
-  if (const std::string reason = ReasonWording(message.reason); !reason.empty() && !SaysFileIsMissing(message)) {
+  const Language language = MessageLanguage();
+  if (warning) line += WarningWording(language);
+  line += NoticeWording(message, language);
+  if (const std::string reason = ReasonWording(message.reason, language); !reason.empty() && !SaysFileIsMissing(message)) {
     line += " (";
     line += reason;
     line += ")";

@@ -5,6 +5,7 @@
 
 #include "cli/console.h"
 #include "files/path_rules.h"
+#include "merge/reason_chinese.h"
 
 namespace tessarine {
 
@@ -48,11 +49,23 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string ReasonWording(const Reason& reason) {
+std::string ReasonWording(const Reason& reason, Language language) {
+  const bool chinese = language == Language::kChinese;
   const FileFault* fault = std::get_if<FileFault>(&reason);
-  if (fault == nullptr || !RefusedByItsFolder(*fault)) return English(reason);
-  return "Cannot create file " + ShownName(fault->path) + ": the folder " + ShownName(FolderOf(fault->path)) +
-         " lets no file be made in it (" + SystemReason(fault->systemCode) + ")";
+  if (fault == nullptr || !RefusedByItsFolder(*fault)) return chinese ? ChineseReason(reason, SystemReason) : English(reason);
+  const std::string file = ShownName(fault->path), folder = ShownName(FolderOf(fault->path));
+  const std::string why = SystemReason(fault->systemCode);
+  if (chinese) return "无法创建文件 " + file + "：文件夹 " + folder + " 不允许在其中创建文件（" + why + "）";
+  return "Cannot create file " + file + ": the folder " + folder + " lets no file be made in it (" + why + ")";
+}
+
+std::string WarningWording(Language language) { return language == Language::kChinese ? "警告：" : "warning: "; }
+
+std::string RefusedWording(std::size_t refused, std::size_t total, Language language) {
+  if (language == Language::kChinese) {
+    return std::to_string(total) + " 个文件中有 " + std::to_string(refused) + " 个被拒绝，没有写入任何文件";
+  }
+  return std::to_string(refused) + " of " + std::to_string(total) + " files refused; nothing written";
 }
 
 bool SaysFileIsMissing(const Message& message) {

@@ -50,12 +50,15 @@ bool ChineseHere() {
 #endif
 }
 
+Language LanguageHere() { return ChineseHere() ? Language::kChinese : Language::kEnglish; }
+
 // A notice as the command line words it to the tests, in the code page of
 // the pipe it is read from.
 std::string Worded(Notice notice, std::uint64_t count = 0) {
-  const Language language = ChineseHere() ? Language::kChinese : Language::kEnglish;
-  return testing::AsRedirected(NoticeWording(Message{notice, {}, {}, count}, language));
+  return testing::AsRedirected(NoticeWording(Message{notice, {}, {}, count}, LanguageHere()));
 }
+
+std::string WarningWorded() { return testing::AsRedirected(WarningWording(LanguageHere())); }
 
 std::string MissingFileWorded() { return ChineseHere() ? testing::AsRedirected("文件不存在！") : "no such file"; }
 
@@ -180,7 +183,7 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   const std::string b = Write("b.xml", {.records = {"2", "3", "1"}});
   const std::string out = dir.Path("out_JK.XML");
   const std::string text = Worded(Notice::kSomeAlreadyMerged, 2);
-  const std::string warning = ShownName(b) + ": warning: " + text;
+  const std::string warning = ShownName(b) + ": " + WarningWorded() + text;
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(a), Q(b)});
   EXPECT_EQ(strict.status, 1);
@@ -210,8 +213,9 @@ TEST_F(CommandLineTest, CorrectedInvoiceMergedBackInIsWarnedOfCheckedAndRefusedW
   const std::string batch = Write("batch.xml", {.records = {PaymentBook("420200000000000001", "670587.14"),
                                                             PaymentBook("420200000000000003", "5.00")}});
   const std::string out = dir.Path("out_JK.XML");
-  const std::string text = Worded(Notice::kInvoicesMergedBefore, 1) +
-                           " (the first: JKSHM=\"420200000000000001\")";
+  const std::string text =
+      Worded(Notice::kInvoicesMergedBefore, 1) + " (" +
+      testing::AsRedirected(ReasonWording(InvoiceMergedBefore{"JKSHM=\"420200000000000001\""}, LanguageHere())) + ")";
 
   const Outcome strict = Tessarine({"merge", "--no-duplicates", "-o", Q(out), Q(saved), Q(batch)});
   EXPECT_EQ(strict.status, 1);
@@ -220,7 +224,7 @@ TEST_F(CommandLineTest, CorrectedInvoiceMergedBackInIsWarnedOfCheckedAndRefusedW
 
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(saved), Q(batch)});
   EXPECT_EQ(merge.status, 0) << merge.err;
-  EXPECT_EQ(merge.err, ShownName(batch) + ": warning: " + text + "\n");
+  EXPECT_EQ(merge.err, ShownName(batch) + ": " + WarningWorded() + text + "\n");
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 1) << check.out;
   EXPECT_NE(check.out.find("  invoices declared twice: 1 (9:1 repeats JKSHM=\"420200000000000001\" of 7:1, JE differs)\n"),
@@ -809,19 +813,21 @@ TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
                               .status == 0;
   const std::string a = Write("a.xml", {}), other = Write("其他.xml", {.period = "201902"});
   const std::string english = ": not the same period as the first file (the file has \"201902\", the reference \"201901\")\n";
-  const std::string chinese = ": 所选择的XML的所属时期不同！ (the file has \"201902\", the reference \"201901\")\n";
+  const std::string chinese = ": 所选择的XML的所属时期不同！ (本文件为“201902”，参考文件为“201901”)\n";
+  const std::string refusedInEnglish = "tessarine: 1 of 2 files refused; nothing written\n";
+  const std::string refusedInChinese = "tessarine: 2 个文件中有 1 个被拒绝，没有写入任何文件\n";
   const struct {
     const char* locale;
     const char* codeSet;
     std::string expected;  // UTF-8, before its conversion to the code set
   } cases[] = {
-      {"C", "UTF-8", other + english},
-      {"POSIX", "UTF-8", other + english},
-      {"C.UTF-8", "UTF-8", other + english},
-      {"zh_CN.UTF-8", "UTF-8", other + chinese},
-      {"zh_CN.GBK", "GBK", other + chinese},
-      {"zh_CN.GB18030", "GB18030", other + chinese},
-      {"en_US.ISO-8859-1", "ISO-8859-1", dir.Path("") + "??.xml" + english},
+      {"C", "UTF-8", other + english + refusedInEnglish},
+      {"POSIX", "UTF-8", other + english + refusedInEnglish},
+      {"C.UTF-8", "UTF-8", other + english + refusedInEnglish},
+      {"zh_CN.UTF-8", "UTF-8", other + chinese + refusedInChinese},
+      {"zh_CN.GBK", "GBK", other + chinese + refusedInChinese},
+      {"zh_CN.GB18030", "GB18030", other + chinese + refusedInChinese},
+      {"en_US.ISO-8859-1", "ISO-8859-1", dir.Path("") + "??.xml" + english + refusedInEnglish},
   };
   for (const auto& c : cases) {
     const bool ownLocale = c.codeSet == std::string_view("ISO-8859-1");
@@ -833,7 +839,7 @@ TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
     const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(other)}, {}, environment);
     EXPECT_EQ(merge.status, 1) << c.locale;
     const QByteArray expected = QStringEncoder(c.codeSet).encode(QString::fromStdString(c.expected));
-    EXPECT_EQ(merge.err, expected.toStdString() + "tessarine: 1 of 2 files refused; nothing written\n") << c.locale;
+    EXPECT_EQ(merge.err, expected.toStdString()) << c.locale;
   }
 }
 
@@ -844,13 +850,14 @@ TEST_F(CommandLineTest, AMissingInputAndAFileThatIsNoDeclarationAreCalledSo) {
   const struct {
     const char* locale;
     std::string said;
-  } cases[] = {{"C.UTF-8", "no such file"}, {"zh_CN.UTF-8", "文件不存在！"}};
+  } cases[] = {{"C.UTF-8", "no such file\ntessarine: 1 of 2 files refused; nothing written"},
+               {"zh_CN.UTF-8", "文件不存在！\ntessarine: 2 个文件中有 1 个被拒绝，没有写入任何文件"}};
   for (const auto& c : cases) {
     QProcessEnvironment environment = testing::NoDisplayEnvironment();
     environment.insert("LC_ALL", c.locale);
     const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path("out_JK.XML")), Q(a), Q(missing)}, {}, environment);
     EXPECT_EQ(merge.status, 2) << c.locale;
-    EXPECT_EQ(merge.err, missing + ": " + c.said + "\ntessarine: 1 of 2 files refused; nothing written\n") << c.locale;
+    EXPECT_EQ(merge.err, missing + ": " + c.said + "\n") << c.locale;
   }
   const std::string notes = dir.Write("notes.txt", "no declaration");
   const Outcome verify = Tessarine({"verify", Q(notes)});

@@ -556,9 +556,12 @@ void Form1Test::openCorrectedInvoiceAgainSaysItsNumber() {
   const QString batch = Local(Write("batch.xml", {.records = {PaymentBook("420200000000000001", "670587.14"), other}}));
 
   const std::vector<SeenBox> seen = Open({batch});
-  QCOMPARE(Kinds(seen), QStringList({"Information information", "Information information"}));
-  QCOMPARE(seen[1].text, QString::fromUtf8("所选择的XML中有 1 条记录的票号已合并过但内容不同，请核对！") + "\n\n" +
-                             Shown(batch) + QString::fromUtf8("\n第一条的票号：JKSHM=\"420200000000000001\""));
+  // The record repeated whole is skipped and the corrected one said, in one box.
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  const QStringList lines = seen[0].text.split(u'\n');
+  QCOMPARE(lines.size(), 4);
+  QCOMPARE(lines[3], Shown(batch) + QString::fromUtf8("：所选择的XML中有 1 条记录的票号已合并过但内容不同，请核对！ "
+                                                      "第一条的票号：JKSHM=\"420200000000000001\""));
   QCOMPARE(Countrecord(MemoBytes()), 3u);
 }
 
@@ -617,7 +620,7 @@ void Form1Test::givenNamesOpenTheOthersAndOneBoxSaysWhatFailed() {
   QCOMPARE(Kinds(seen), QStringList{"Error critical"});
   const QStringList lines = seen[0].text.split(u'\n');
   QCOMPARE(lines.size(), 2 + 5);
-  QCOMPARE(lines[0], QString::fromUtf8("所选择的文件中有 5 个未能全部合并："));
+  QCOMPARE(lines[0], QString::fromUtf8("打开文件时有 5 条提示："));
   const std::string failed[] = {missing, folder, "", empty, notes};
   for (int at = 0; at < 5; ++at) {
     const QString line = lines[2 + at];
