@@ -79,16 +79,21 @@ void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, 
 
 int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged) {
   ConsoleMessages messages(stderr);
-  StreamingMerge merge(messages);
-  merge.RefusePartlyMergedFiles(refusePartlyMerged);
-  if (const int refused = merge.OpenAll(files); refused > 0) {
+  ConsoleEditor editor;
+  int refused = 0;
+  const auto merged = [&](MergeOutput& into) {
+    StreamingMerge merge(messages, into);
+    merge.RefusePartlyMergedFiles(refusePartlyMerged);
+    refused = merge.OpenAll(files);
+    if (refused > 0) return std::optional<std::uint32_t>();
+    return std::optional(merge.Finish());
+  };
+  if (SaveWithCompanion(output, merged, editor, messages)) return kSuccess;
+  if (refused > 0) {
     Print(stderr, "tessarine: " + std::to_string(refused) + " of " + std::to_string(files.size()) +
                       " files refused; nothing written\n");
-    return kFailure;
   }
-  ConsoleEditor editor;
-  const auto bytes = [&merge](const auto& write) { merge.Write(write); };
-  return SaveWithCompanion(output, bytes, editor, messages) ? kSuccess : kFailure;
+  return kFailure;
 }
 
 // The line sha256sum would print for a file of this name: a name holding a
