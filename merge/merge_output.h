@@ -37,8 +37,9 @@ class StringOutput final : public MergeOutput {
   }
   std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) override {
     if (offset >= text_.size()) return 0;
-    const std::size_t n = std::min(size, text_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(into, text_.data() + offset, n);
+    const auto at = static_cast<std::size_t>(offset);
+    const std::size_t n = std::min(size, text_.size() - at);
+    std::memcpy(into, text_.data() + at, n);
     return n;
   }
   void Truncate(std::uint64_t size) override { text_.resize(static_cast<std::size_t>(size)); }

@@ -226,7 +226,9 @@ void StreamingMerge::FileText::Read(const std::string& path, Reader reader, std:
     const std::optional<MarkerAt>& open = scanner.SoFar().First(Marker::kListOpen);
     if (!open) return false;
     writeFrom = open->at + kListOpen.size();
-    if (*writeFrom < pieceAt) text_.Append(std::string_view(recent).substr(recent.size() - (pieceAt - *writeFrom)));
+    if (*writeFrom < pieceAt) {
+      text_.Append(std::string_view(recent).substr(recent.size() - static_cast<std::size_t>(pieceAt - *writeFrom)));
+    }
     text_.Append(piece.substr(static_cast<std::size_t>(std::max(*writeFrom, pieceAt) - pieceAt)));
     return true;
   };
