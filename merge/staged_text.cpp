@@ -16,7 +16,10 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-StagedText::StagedText(MergeOutput& output) : output_(output) { ReserveBytes(block_, kBlockBytes); }
+StagedText::StagedText(MergeOutput& output) : output_(output) {
+  ReserveBytes(block_, kBlockBytes);
+  ReserveBytes(writing_, kBlockBytes);
+}
 
 std::uint64_t StagedText::Size() const {
   const std::uint64_t size = OutputSize();
@@ -75,7 +78,7 @@ void StagedText::RewindCrc(std::uint64_t offset) {
 }
 
 std::uint32_t StagedText::CompleteCrc() {
-  Flush();
+  Drain();
   std::string bytes;
   while (crcKnown_ < written_) {
     bytes.clear();
@@ -88,9 +91,20 @@ std::uint32_t StagedText::CompleteCrc() {
 void StagedText::Flush() {
   if (block_.empty()) return;
   if (crcKnown_ == written_) AddToCrc(block_);
-  output_.Append(block_);
-  written_ += block_.size();
+  AwaitWriting();
+  std::swap(block_, writing_);
   block_.clear();
+  written_ += writing_.size();
+  stage_.Start([this](const Stage::StopFlag&) { output_.Append(writing_); });
+}
+
+void StagedText::AwaitWriting() {
+  if (const std::exception_ptr failure = stage_.Await()) std::rethrow_exception(failure);
+}
+
+void StagedText::Drain() {
+  Flush();
+  AwaitWriting();
 }
 
 void StagedText::TruncateOutput(std::uint64_t size) {
@@ -99,6 +113,7 @@ void StagedText::TruncateOutput(std::uint64_t size) {
     return;
   }
   RewindCrc(size);
+  AwaitWriting();
   block_.clear();
   output_.Truncate(size);
   written_ = size;
@@ -116,6 +131,7 @@ void StagedText::Truncate(std::uint64_t size) {
 }
 
 void StagedText::ReadOutput(std::uint64_t from, std::uint64_t to, std::string& into) {
+  if (from < written_) AwaitWriting();
   const std::size_t start = into.size();
   into.resize(start + static_cast<std::size_t>(to - from));
   char* at = into.data() + start;
@@ -148,7 +164,7 @@ std::string StagedText::Read(std::uint64_t from, std::uint64_t to) {
 
 void StagedText::MoveOutput(std::uint64_t from, std::int64_t shift) {
   if (shift == 0) return;
-  Flush();
+  Drain();
   RewindCrc(from);
   const std::uint64_t end = written_;
   std::string bytes;
@@ -178,10 +194,10 @@ void StagedText::Settle() {
   if (!aside_) return;
   const Aside aside = std::move(*aside_);
   aside_.reset();
-  Flush();
+  Drain();
   RewindCrc(0);
   MoveOutput(aside.at + aside.room, static_cast<std::int64_t>(aside.bytes.size()) - static_cast<std::int64_t>(aside.room));
-  Flush();
+  Drain();
   output_.WriteAt(aside.at, aside.bytes);
 }
 
@@ -191,16 +207,16 @@ void StagedText::Replace(std::uint64_t from, std::uint64_t to, std::string_view 
     return;
   }
   Settle();
-  Flush();
+  Drain();
   RewindCrc(from);
   MoveOutput(to, static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(to - from));
-  Flush();
+  Drain();
   output_.WriteAt(from, bytes);
 }
 
 void StagedText::Erase(std::uint64_t from, const std::vector<ByteRange>& ranges,
                        const std::function<void(std::string_view)>& kept) {
-  Flush();
+  Drain();
   RewindCrc(InOutput(from));
   const std::uint64_t end = written_;
   std::uint64_t to = InOutput(from);  // where the next kept byte goes
@@ -233,7 +249,7 @@ std::uint32_t StagedText::Finish() {
     crc = Crc32Combine(before, crc, written_ - crcFrom_);
   }
   Settle();
-  Flush();
+  Drain();
   return crc;
 }
 

@@ -4,7 +4,8 @@
 // merge rewrites and whose width changes with the count. Its bytes are kept
 // here and only room for them is written, so a rewrite costs nothing until
 // Finish puts the last bytes in; the text after it moves only when they do
-// not fit that room.
+// not fit that room. Full blocks are handed to the output on a second
+// thread while the next is filled.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 
 #include "merge/merge_output.h"
 #include "merge/records.h"
+#include "merge/stage.h"
 
 namespace tessarine {
 
@@ -60,7 +62,12 @@ class StagedText {
   std::uint64_t OutputSize() const { return written_ + block_.size(); }
   // Where byte `offset` of the text lies in the output.
   std::uint64_t InOutput(std::uint64_t offset) const;
+  // Hands the block to the output, on the stage's thread.
   void Flush();
+  // Flush, and waits until the output has every byte; rethrows what the
+  // output threw. Before anything else the output is asked to do.
+  void Drain();
+  void AwaitWriting();
   void TruncateOutput(std::uint64_t size);
   void ReadOutput(std::uint64_t from, std::uint64_t to, std::string& into);
   // Moves the output's bytes from `from` to its end by `shift` bytes.
@@ -76,6 +83,7 @@ class StagedText {
   MergeOutput& output_;
   std::uint64_t written_ = 0;  // bytes handed to the output
   std::string block_;          // bytes after them, not yet handed
+  std::string writing_;        // the block the stage is handing to the output
   std::optional<Aside> aside_;
   // The CRC of the output's bytes [crcFrom_, crcKnown_), crcFrom_ being
   // where the room set aside ends (0 without one), with the CRCs at the
@@ -85,6 +93,8 @@ class StagedText {
   std::uint32_t crc_ = 0;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> crcMarks_;
   std::uint32_t crcBeforeAside_ = 0;
+  // Last, so that it stops before what its task uses goes.
+  Stage stage_;
 };
 
 }  // namespace tessarine
