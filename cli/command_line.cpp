@@ -118,19 +118,23 @@ struct MergeTally {
 int Merge(const std::string& output, const std::vector<std::string>& files, bool refusePartlyMerged,
           MergeTally* tally = nullptr) {
   ConsoleMessages messages(stderr);
-  StreamingMerge merge(messages);
-  merge.RefusePartlyMergedFiles(refusePartlyMerged);
-  // The editor's capacity is the window's: the command line holds no file.
-  merge.LimitFirstFileSize(kNoSizeLimit);
-  if (const int refused = merge.OpenAll(files); refused > 0) {
-    Print(stderr, "tessarine: " + RefusedWording(refused, files.size(), MessageLanguage()) + "\n");
-    return messages.ReportedFileFault() ? kTrouble : kFailure;
-  }
   ConsoleEditor editor;
-  const auto bytes = [&merge](const auto& write) { merge.Write(write); };
-  if (!SaveWithCompanion(output, bytes, editor, messages)) return kTrouble;
-  if (tally != nullptr) *tally = {merge.MergedRecords(), messages.SkippedRecords()};
-  return kSuccess;
+  int refused = 0;
+  const auto merged = [&](MergeOutput& into) {
+    StreamingMerge merge(messages, into);
+    merge.RefusePartlyMergedFiles(refusePartlyMerged);
+    // The editor's capacity is the window's: the command line holds no file.
+    merge.LimitFirstFileSize(kNoSizeLimit);
+    refused = merge.OpenAll(files);
+    if (refused > 0) return std::optional<std::uint32_t>();
+    const std::uint32_t crc = merge.Finish();
+    if (tally != nullptr) *tally = {merge.MergedRecords(), messages.SkippedRecords()};
+    return std::optional(crc);
+  };
+  if (SaveWithCompanion(output, merged, editor, messages)) return kSuccess;
+  if (refused == 0) return kTrouble;
+  Print(stderr, "tessarine: " + RefusedWording(refused, files.size(), MessageLanguage()) + "\n");
+  return messages.ReportedFileFault() ? kTrouble : kFailure;
 }
 
 // The name the declaration in `file` gives itself, in the folder of

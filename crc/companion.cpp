@@ -102,11 +102,13 @@ void CompanionEntryBuilder::Feed(std::string_view bytes) {
   keys_.Feed(joined_);
 }
 
-CompanionEntry CompanionEntryBuilder::Finish() {
+CompanionEntry CompanionEntryBuilder::Finish() { return Finish(crc_); }
+
+CompanionEntry CompanionEntryBuilder::Finish(std::uint32_t crc) {
   const DeclarationSummary summary = keys_.Finish();
   std::string taxpayer = SummaryKey(summary, 0), schema = SummaryKey(summary, 1), period = SummaryKey(summary, 2);
   std::string fileName = FileNameOf(taxpayer, schema, period);
-  return {std::move(fileName), CrcText(crc_), std::move(taxpayer), std::move(schema), std::move(period)};
+  return {std::move(fileName), CrcText(crc), std::move(taxpayer), std::move(schema), std::move(period)};
 }
 
 CompanionEntry ReadCompanionEntry(const std::string& savedPath) {

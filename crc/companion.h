@@ -45,6 +45,11 @@ class CompanionEntryBuilder {
  public:
   void Feed(std::string_view bytes);
   CompanionEntry Finish();
+  // Whether the keys are known for good: more bytes change only the CRC.
+  bool KeysSettled() const { return keys_.KeysSettled(); }
+  // The entry of bytes whose CRC-32, taken elsewhere, is `crc`, and whose
+  // keys are those of the bytes fed.
+  CompanionEntry Finish(std::uint32_t crc);
 
  private:
   std::uint32_t crc_ = 0;

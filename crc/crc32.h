@@ -30,6 +30,11 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 // portable path, and the oracle the fast one is checked against.
 std::uint32_t TableCrc32(std::uint32_t crc, std::string_view bytes);
 
+// The CRC of A followed by B from the CRC of A, the CRC of B and B's length:
+// a text whose middle is rewritten after its end was written is checked
+// without being read again.
+std::uint32_t Crc32Combine(std::uint32_t crcA, std::uint32_t crcB, std::uint64_t lengthB);
+
 // The CRC of the file's bytes, read in constant memory. Throws FileError
 // when the file cannot be opened or read, or shrinks while it is read.
 std::uint32_t FileCrc32(const std::string& path);

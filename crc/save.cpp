@@ -1,12 +1,49 @@
 #include "crc/save.h"
 
+#include <optional>
+
 #include "crc/companion.h"
+#include "crc/crc32.h"
 #include "merge/declaration_scan.h"
 #include "files/replace.h"
 
 namespace tessarine {
 
-bool SaveWithCompanion(const std::string& path, const DeclarationBytes& bytes, EditorText& editor,
+namespace {
+
+// The declaration's staging file as the writer's output.
+class StagedDeclaration final : public MergeOutput {
+ public:
+  explicit StagedDeclaration(PairReplacement& pair) : pair_(pair) {}
+  void Append(std::string_view bytes) override { pair_.WriteDeclaration(bytes); }
+  void WriteAt(std::uint64_t offset, std::string_view bytes) override { pair_.WriteDeclarationAt(offset, bytes); }
+  std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) override {
+    return pair_.ReadDeclarationAt(offset, into, size);
+  }
+  void Truncate(std::uint64_t size) override { pair_.TruncateDeclaration(size); }
+
+ private:
+  PairReplacement& pair_;
+};
+
+// The companion entry of the bytes in the declaration's staging file, whose
+// CRC-32 is `crc`: the keys are read back from its start.
+CompanionEntry EntryOfStaged(PairReplacement& pair, std::uint32_t crc) {
+  constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  CompanionEntryBuilder entry;
+  std::string block(kBlockBytes, '\0');
+  for (std::uint64_t offset = 0; !entry.KeysSettled();) {
+    const std::size_t n = pair.ReadDeclarationAt(offset, block.data(), block.size());
+    if (n == 0) break;
+    entry.Feed(std::string_view(block.data(), n));
+    offset += n;
+  }
+  return entry.Finish(crc);
+}
+
+}  // namespace
+
+bool SaveWithCompanion(const std::string& path, const DeclarationWriter& write, EditorText& editor,
                        MessageSink& messages) {
   CompanionEntry known;
   PairCommit committed;
@@ -14,15 +51,22 @@ bool SaveWithCompanion(const std::string& path, const DeclarationBytes& bytes, E
   try {
     // Both files are prepared first: a companion that cannot be written is
     // known before a byte of the declaration is.
-    PairReplacement pair(path, companionPath);
-    if (pair.Recovered() != PairRecovery::kNothing) messages.ShowInformation(Message{RecoveryNotice(pair.Recovered()), path});
-    CompanionEntryBuilder entry;
-    bytes([&](std::string_view piece) {
-      pair.WriteDeclaration(piece);
-      entry.Feed(piece);
-    });
-    known = entry.Finish();
-    committed = pair.Commit(CompanionDocument(known.fileName, known.crcText));
+    std::optional<PairReplacement> pair;
+    try {
+      pair.emplace(path, companionPath);
+    } catch (const FileError&) {
+      StringOutput scratch;
+      if (!write(scratch)) return false;
+      throw;
+    }
+    StagedDeclaration declaration(*pair);
+    const std::optional<std::uint32_t> crc = write(declaration);
+    if (!crc) return false;
+    if (pair->Recovered() != PairRecovery::kNothing) {
+      messages.ShowInformation(Message{RecoveryNotice(pair->Recovered()), path});
+    }
+    known = EntryOfStaged(*pair, *crc);
+    committed = pair->Commit(CompanionDocument(known.fileName, known.crcText));
   } catch (const FileError& e) {
     if (e.Fault().path != companionPath) throw;
     messages.ShowError(Message{Notice::kCrcSaveFailed, path, e.Fault()});
@@ -40,7 +84,13 @@ bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& m
     messages.ShowError(Message{Notice::kEditorNotADeclaration, path, *fault});
     return false;
   }
-  return SaveWithCompanion(path, [text](const auto& write) { write(text); }, editor, messages);
+  return SaveWithCompanion(
+      path,
+      [text](MergeOutput& output) {
+        output.Append(text);
+        return std::optional(Crc32(0, text));
+      },
+      editor, messages);
 }
 
 }  // namespace tessarine

@@ -4,19 +4,31 @@
 #include <string>
 #include <string_view>
 
-#include "crc/declaration_bytes.h"
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "merge/merge_output.h"
 #include "merge/services.h"
 
 namespace tessarine {
 
-// Writes the declaration that `bytes` makes to `path` and, beside it at
+// Writes a declaration into `output` and returns the CRC-32 of its bytes;
+// nothing when there is none to save. Throws what the output throws.
+using DeclarationWriter = std::function<std::optional<std::uint32_t>(MergeOutput& output)>;
+
+// Saves the declaration that `write` writes to `path` and, beside it at
 // CompanionPath(path), its companion, whose FILE NAME and CRC come from the
-// same bytes; both or neither. Once both are in place, the editor shows the
-// companion document (built there line by line). A companion that cannot be
-// written is shown as "CRC文件保存失败！" with its reason and the result is
-// false; a declaration that cannot be written throws FileError. Either way
-// the old files and the editor stay as they were.
-bool SaveWithCompanion(const std::string& path, const DeclarationBytes& bytes, EditorText& editor,
+// bytes written (its keys read back from their start); both or neither.
+// Once both are in place, the editor shows the companion document (built
+// there line by line). When `write` returns nothing, nothing is saved and
+// the result is false. When the files cannot be
+// prepared, `write` still runs, into memory, so that whatever it shows
+// comes first; then a companion that cannot be written is shown as
+// "CRC文件保存失败！" with its reason and the result is false, and a
+// declaration that cannot be written throws FileError. Either way the old
+// files and the editor stay as they were.
+bool SaveWithCompanion(const std::string& path, const DeclarationWriter& write, EditorText& editor,
                        MessageSink& messages);
 
 // The window's save: the editor's whole text, when it is a declaration (the

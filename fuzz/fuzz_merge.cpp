@@ -183,9 +183,20 @@ void CheckStreamingMerge(const ScratchFolder& folder, const std::vector<FileByte
   }
 
   RecordingMessages messages;
-  StreamingMerge merge(messages);
-  merge.RefusePartlyMergedFiles(refusePartlyMerged);
-  ExpectSame("streaming: files refused", merge.OpenAll(opened), expectedRefused);
+  std::int64_t refused = -1;
+  const std::string output = folder.OutputPath();
+  ConsoleEditor editor;
+  const bool saved = SaveWithCompanion(
+      output,
+      [&](MergeOutput& into) {
+        StreamingMerge merge(messages, into);
+        merge.RefusePartlyMergedFiles(refusePartlyMerged);
+        refused = merge.OpenAll(opened);
+        if (expected.OpenCount() == 0) return std::optional<std::uint32_t>();
+        return std::optional(merge.Finish());
+      },
+      editor, messages);
+  ExpectSame("streaming: files refused", refused, expectedRefused);
   ExpectSame("streaming: messages shown", static_cast<std::int64_t>(messages.shown.size()),
              static_cast<std::int64_t>(expectedMessages.size()));
   for (std::size_t i = 0; i < expectedMessages.size(); ++i) {
@@ -194,10 +205,7 @@ void CheckStreamingMerge(const ScratchFolder& folder, const std::vector<FileByte
     ExpectSame("streaming: message path", messages.shown[i].path, expectedMessages[i].path);
   }
   if (expected.OpenCount() == 0) return;
-  const std::string output = folder.OutputPath();
-  ConsoleEditor editor;
-  ExpectSame("streaming: saved", SaveWithCompanion(output, [&merge](const auto& write) { merge.Write(write); }, editor, messages),
-             true);
+  ExpectSame("streaming: saved", saved, true);
   const auto read = [](const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -75,6 +75,9 @@ class DeclarationScanner {
   // occurrence has been fed, and the bytes of each key. Nothing fed later
   // changes them.
   bool KeysSettled() const;
+  // What is known so far: a marker's first occurrence once every byte of
+  // it has been fed and a few more (kLongestMarker - 1 at most).
+  const DeclarationSummary& SoFar() const { return summary_; }
   DeclarationSummary Finish();
 
  private:

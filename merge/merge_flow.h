@@ -3,8 +3,7 @@
 // the merge rules and spliced in, and a message for every file refused or
 // merged with a remark. What reads the files and keeps the merged text is
 // the caller's (MergeText): the window holds the text in memory for the
-// editor, the command line keeps it as pieces of the files that it streams
-// to the output.
+// editor, the command line writes it to the output as it reads the files.
 #pragma once
 
 #include <cstdint>

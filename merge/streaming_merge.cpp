@@ -1,24 +1,29 @@
 #include "merge/streaming_merge.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <limits>
-#include <memory>
+#include <optional>
 #include <utility>
 
-#include "crc/crc32.h"
 #include "files/read.h"
-#include "files/replace.h"
+#include "merge/input_bytes.h"
 #include "merge/readers.h"
-#include "merge/stage.h"
-#include "merge/write_behind.h"
+#include "merge/splice.h"
+#include "merge/staged_text.h"
+#include "merge/text.h"
 
 namespace tessarine {
 
 namespace {
 
-constexpr std::size_t kLiteral = std::numeric_limits<std::size_t>::max();
+constexpr std::string_view kListOpen = MarkerText(Marker::kListOpen);
+
+// The text bytes kept from before a piece: more than a scanner leaves
+// unsettled at a piece's end.
+constexpr std::size_t kRecentBytes = 64;
+
+// A count attribute longer than this is not set aside (it would be no
+// number the merge writes).
+constexpr std::size_t kLongestAsideAttribute = 64;
 
 // One of the two readers, fed a file's bytes in pieces.
 class TextReader {
@@ -38,336 +43,265 @@ class TextReader {
   LineJoiner joiner_;
 };
 
-// What a file's bytes were when they were read. The CRC catches any change
-// of a few bytes for certain and others but for odds of 2^-32, and costs
-// little beside the reading (XXH3 costs about four times as much here).
-struct Fingerprint {
-  std::uint64_t size = 0;
-  std::uint32_t crc = 0;
-  bool operator==(const Fingerprint&) const = default;
-};
-
-// Hands on a text that arrives in pieces, without the bytes in `skipped`
-// (in order and apart).
-class Skipping {
- public:
-  Skipping(const std::vector<ByteRange>& skipped, const std::function<void(std::string_view)>& text)
-      : skipped_(skipped), text_(text) {}
-
-  void Feed(std::string_view piece) {
-    const std::uint64_t end = offset_ + piece.size();
-    std::uint64_t at = offset_;
-    for (; next_ < skipped_.size() && skipped_[next_].from < end; ++next_) {
-      const ByteRange& range = skipped_[next_];
-      if (range.from > at) text_(piece.substr(at - offset_, range.from - at));
-      at = std::max(at, std::min(range.to, end));
-      if (range.to > end) break;
-    }
-    if (at < end) text_(piece.substr(at - offset_));
-    offset_ = end;
-  }
-
- private:
-  const std::vector<ByteRange>& skipped_;
-  const std::function<void(std::string_view)>& text_;
-  std::size_t next_ = 0;
-  std::uint64_t offset_ = 0;
-};
-
-// What a reading told to stop throws.
-struct Stopped {};
-
-// Reads the file piece by piece and hands its text, as the editor load or
-// the joined read gives it and without the bytes in `skipped`, to `text`,
-// refusing a file of more than `limit` bytes before reading it, and
-// throwing Stopped once `stop` is set. What the file's bytes were is known
-// once the call returns: a file that changes meanwhile is caught by
-// comparing that.
-Fingerprint StreamText(const std::string& path, bool editorLoad, const std::vector<ByteRange>& skipped,
-                       const std::function<void(std::string_view)>& text, std::uint64_t limit = kNoSizeLimit,
-                       const Stage::StopFlag* stop = nullptr) {
-  Fingerprint fingerprint;
-  TextReader reader(editorLoad);
-  Skipping kept(skipped, text);
-  // Each thread's text blocks in one buffer, touched once for the merge.
-  thread_local std::string piece;
-  const auto consume = [&](std::string_view bytes) {
-    if (stop != nullptr && *stop) throw Stopped{};
-    fingerprint.size += bytes.size();
-    fingerprint.crc = Crc32(fingerprint.crc, bytes);
-    piece.clear();
-    reader.Feed(bytes, piece);
-    kept.Feed(piece);
-  };
-  ReadBlocks(path, consume, limit);
-  return fingerprint;
+// The room for the count attribute that a merge of `files` files of
+// `inputBytes` bytes in all will write: "RECORDCOUNT=\"N\" " with N the
+// "Record " markers foretold from those in the reference's first
+// `sampleBytes` bytes of text, `sampleRecords`. Without records to go by, or
+// for one file, the attribute's own width `width`.
+std::size_t AttributeRoom(std::uint64_t sampleRecords, std::uint64_t sampleBytes, std::uint64_t inputBytes,
+                          std::size_t files, std::size_t width) {
+  if (files < 2 || sampleRecords == 0) return width;
+  const auto foretold = static_cast<std::uint64_t>(static_cast<long double>(sampleRecords) * inputBytes / sampleBytes);
+  return MarkerText(Marker::kCountAttribute).size() + DecimalText(foretold).size() + 3;
 }
 
-struct Input {
+// The summary, as far as a splice needs it, of a text that lost some of its
+// records: from `full`, the summary of the whole text, and `tail`, that of
+// its "<Records>" at `base` followed by what stays of the rest, with
+// `recordsBase` "Record " markers before `base`.
+DeclarationSummary KeptSummary(const DeclarationSummary& full, const DeclarationSummary& tail, std::uint64_t base,
+                               std::uint64_t recordsBase) {
+  const auto shifted = [&](std::optional<MarkerAt> marker) {
+    if (marker) {
+      marker->at += base;
+      marker->recordsBefore += recordsBase;
+    }
+    return marker;
+  };
+  DeclarationSummary kept = full;
+  // No marker holds a '<' but at its start, so none overlaps the
+  // "<Records>": each lies before it, as in the whole text, or in the tail.
+  for (std::size_t i = 0; i < kMarkerCount; ++i) {
+    if (!full.first[i] || full.first[i]->at >= base) kept.first[i] = shifted(tail.first[i]);
+  }
+  if (const std::optional<MarkerAt>& count = full.First(Marker::kCountAttribute); !count || count->at >= base) {
+    kept.countValue = tail.countValue;
+  }
+  kept.length = base + tail.length;
+  kept.records = recordsBase + tail.records;
+  kept.listCountAttribute = shifted(tail.listCountAttribute);
+  kept.listCountFollower = shifted(tail.listCountFollower);
+  kept.closingAfterListFollower = shifted(tail.closingAfterListFollower);
+  kept.listStart = tail.listStart;
+  kept.beforeClosing = tail.beforeClosing;
+  kept.beforeClosingAfterListFollower = tail.beforeClosingAfterListFollower;
+  return kept;
+}
+
+// The file read last, until the merge takes it.
+struct Candidate {
+  std::uint64_t cut = 0;        // where its text begins in the merged text
+  std::string cutOff;           // the merged text's bytes from there, which it replaced
+  std::uint64_t tailBegin = 0;  // where the bytes written begin in its own text
+  const ScannedText* scanned = nullptr;
   std::string path;
-  bool editorLoad = false;
-  std::vector<ByteRange> skipped;  // of the reader's text, which the merge leaves out
-  Fingerprint fingerprint;
-  // Bytes of the file's text known by their offset: those beside the splice
-  // points that the first pass kept, and any read since.
-  std::vector<std::pair<std::uint64_t, std::string>> known;
+  InputState state;  // before it was read
+
+  // Where bytes of its text that were written lie in the merged text: all
+  // bytes of its records, which lie after the "<Records>" writing starts
+  // from.
+  ByteRange Written(const ByteRange& range) const { return {cut + (range.from - tailBegin), cut + (range.to - tailBegin)}; }
 };
-
-struct Piece {
-  std::size_t input = kLiteral;
-  std::uint64_t from = 0;
-  std::uint64_t to = 0;
-  std::string literal;
-
-  std::uint64_t Length() const { return input == kLiteral ? literal.size() : to - from; }
+// A file taken, and what it was before it was read.
+struct Taken {
+  std::string path;
+  InputState state;
 };
-
-using Pieces = std::vector<Piece>;
-
-// A file read through its reader, less the bytes in `skipped`, and the
-// bytes of that text beside the splice points, which the merge of the next
-// files may need.
-Input ScanFile(const std::string& path, bool editorLoad, std::uint64_t limit, std::vector<ByteRange> skipped,
-               ScannedText& scanned, const Stage::StopFlag* stop = nullptr) {
-  Input input;
-  scanned.Clear();
-  DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.Add(record); });
-  input.fingerprint =
-      StreamText(path, editorLoad, skipped, [&scanner](std::string_view text) { scanner.Feed(text); }, limit, stop);
-  scanned.summary = scanner.Finish();
-  input.path = path;
-  input.editorLoad = editorLoad;
-  input.skipped = std::move(skipped);
-  const DeclarationSummary& summary = scanned.summary;
-  const auto keepBefore = [&input](const std::optional<MarkerAt>& marker, const std::string& bytes) {
-    if (marker) input.known.emplace_back(marker->at - bytes.size(), bytes);
-  };
-  if (const std::optional<MarkerAt>& open = summary.First(Marker::kListOpen)) {
-    input.known.emplace_back(open->at + MarkerText(Marker::kListOpen).size(), summary.listStart);
-  }
-  keepBefore(summary.First(Marker::kListClose), summary.beforeClosing);
-  keepBefore(summary.closingAfterListFollower, summary.beforeClosingAfterListFollower);
-  return input;
-}
-
-// Scans the files of a merge one ahead of it, on the stage's thread: while
-// the merge scans a file or decides on it, the next file is scanned already.
-// The scan ahead reads a file as every file after the reference is read
-// (joined, without a size limit); a file read otherwise is scanned when the
-// merge asks for it, and the scan ahead of it stopped.
-class ReadAhead {
- public:
-  ReadAhead(Stage& stage, std::vector<std::string> paths) : stage_(stage), paths_(std::move(paths)) {}
-  ~ReadAhead() { stage_.Cancel(); }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
-  // The next file of the merge, `path`, as ScanFile reads it without
-  // leaving anything out.
-  Input Scan(const std::string& path, bool editorLoad, std::uint64_t limit, ScannedText& scanned) {
-    const std::size_t index = next_++;
-    const bool usable =
-        launched_ && aheadIndex_ == index && paths_[index] == path && !editorLoad && limit == kNoSizeLimit;
-    if (!usable) {
-      if (launched_) stage_.Cancel();
-      Launch(index + 1);
-      return ScanFile(path, editorLoad, limit, {}, scanned);
-    }
-    const std::exception_ptr failure = stage_.Await();
-    // The scan's storage goes on to serve the next scan ahead.
-    if (!failure) std::swap(scanned, aheadScanned_);
-    Input input = std::move(aheadInput_);
-    Launch(index + 1);
-    if (failure) std::rethrow_exception(failure);
-    return input;
-  }
-
- private:
-  void Launch(std::size_t index) {
-    launched_ = index < paths_.size();
-    if (!launched_) return;
-    aheadIndex_ = index;
-    stage_.Start([this, index](const Stage::StopFlag& stop) {
-      aheadInput_ = ScanFile(paths_[index], false, kNoSizeLimit, {}, aheadScanned_, &stop);
-    });
-  }
-
-  Stage& stage_;
-  const std::vector<std::string> paths_;
-  std::size_t next_ = 0;  // the index of the file the merge reads next
-  bool launched_ = false;  // a scan ahead was started and not yet taken
-  std::size_t aheadIndex_ = 0;
-  ScannedText aheadScanned_;
-  Input aheadInput_;
-};
-
-void Append(Pieces& pieces, Piece piece) {
-  if (piece.Length() > 0) pieces.push_back(std::move(piece));
-}
-
-// The pieces that make bytes [from, to) of the text `pieces` make.
-Pieces Cut(const Pieces& pieces, std::uint64_t from, std::uint64_t to) {
-  Pieces cut;
-  std::uint64_t offset = 0;
-  for (const Piece& piece : pieces) {
-    const std::uint64_t length = piece.Length();
-    const std::uint64_t begin = std::max(from, offset);
-    const std::uint64_t end = std::min(to, offset + length);
-    if (begin < end) {
-      Piece part = piece;
-      if (piece.input == kLiteral) {
-        part.literal = piece.literal.substr(begin - offset, end - begin);
-      } else {
-        part.from = piece.from + (begin - offset);
-        part.to = piece.from + (end - offset);
-      }
-      Append(cut, std::move(part));
-    }
-    offset += length;
-  }
-  return cut;
-}
-
-std::uint64_t TotalLength(const Pieces& pieces) {
-  std::uint64_t length = 0;
-  for (const Piece& piece : pieces) length += piece.Length();
-  return length;
-}
-
-// Bytes [from, to) of the input's text.
-std::string InputBytes(Input& input, std::uint64_t from, std::uint64_t to) {
-  for (const auto& [offset, bytes] : input.known) {
-    if (offset <= from && to <= offset + bytes.size()) return bytes.substr(from - offset, to - from);
-  }
-  // Only splices that join markers over and over reach further back than
-  // the bytes kept: read them again.
-  std::string bytes;
-  std::uint64_t offset = 0;
-  StreamText(input.path, input.editorLoad, input.skipped, [&](std::string_view text) {
-    const std::uint64_t begin = std::max(from, offset);
-    const std::uint64_t end = std::min<std::uint64_t>(to, offset + text.size());
-    if (begin < end) bytes.append(text.substr(begin - offset, end - begin));
-    offset += text.size();
-  });
-  input.known.emplace_back(from, bytes);
-  return bytes;
-}
-
-void ExpectUnchanged(const Input& input, const Fingerprint& now) {
-  if (now != input.fingerprint) {
-    throw FileError(FileFault{.operation = FileOperation::kRead, .path = input.path, .problem = FileProblem::kChanged});
-  }
-}
 
 }  // namespace
 
-// The merged text as pieces of the files' texts and of the merge's own.
+// The merged text, written as the files are read: the reference whole,
+// each later file's text from its "<Records>" on after the head, cut off
+// again unless the merge takes it.
 class StreamingMerge::FileText final : public MergeText {
  public:
-  // The files the merge is to read, in order.
-  void Expect(std::vector<std::string> paths) { readAhead_ = std::make_unique<ReadAhead>(stage_, std::move(paths)); }
+  explicit FileText(MergeOutput& output) : text_(output) {}
 
-  void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) override {
-    read_ = readAhead_->Scan(path, reader == Reader::kEditorLoad, limit, scanned);
-    readLength_ = scanned.summary.length;
+  // The merge's files: how many, and their bytes together.
+  void Expect(std::size_t files, std::uint64_t inputBytes) {
+    files_ = files;
+    inputBytes_ = inputBytes;
   }
 
-  void Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) override {
-    Input rest = ScanFile(read_.path, read_.editorLoad, kNoSizeLimit, ranges, scanned);
-    ExpectUnchanged(read_, rest.fingerprint);
-    read_ = std::move(rest);
-    readLength_ = scanned.summary.length;
-  }
+  void Read(const std::string& path, Reader reader, std::uint64_t limit, ScannedText& scanned) override;
+  void Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) override;
 
-  // Read again, but for bytes kept beside the splice points: a file is
-  // asked this only to name one of its records in a message.
-  std::string ReadBytes(const ByteRange& range) override { return InputBytes(read_, range.from, range.to); }
+  // A record of the file read last, from where it was written.
+  std::string ReadBytes(const ByteRange& range) override {
+    const ByteRange written = candidate_->Written(range);
+    return text_.Read(written.from, written.to);
+  }
 
   void TakeReference() override {
-    inputs_.push_back(std::move(read_));
-    pieces_.clear();
-    Append(pieces_, Piece{inputs_.size() - 1, 0, readLength_, {}});
+    headLength_ = ReferenceHead(candidate_->scanned->summary).length;
+    Keep();
   }
 
   void Resume(std::string text) override {
-    pieces_.clear();
-    Append(pieces_, Piece{kLiteral, 0, 0, std::move(text)});
+    Undo();
+    text_.Truncate(0);
+    text_.Append(text);
+    headLength_ = ReferenceHead(Summarize(text)).length;
   }
 
-  std::string Bytes(std::uint64_t from, std::uint64_t to) override {
-    std::string bytes;
-    for (const Piece& piece : Cut(pieces_, from, to)) {
-      bytes += piece.input == kLiteral ? piece.literal : InputBytes(inputs_[piece.input], piece.from, piece.to);
+  std::string Bytes(std::uint64_t from, std::uint64_t to) override { return text_.Read(from, to); }
+
+  void Splice(std::uint64_t, std::uint64_t, const tessarine::Splice& splice) override {
+    text_.Replace(splice.countAt, splice.followerAt, splice.attribute);
+    headLength_ = splice.next.length;
+    Keep();
+  }
+
+  // With one reading of each file, a file that changes while it is merged
+  // is caught by what the system tells of it: its size and the time it
+  // was written, from before it was read to the end.
+  std::uint32_t Finish() {
+    Undo();
+    for (const Taken& file : taken_) {
+      if (StateOf(file.path) != file.state) {
+        throw FileError(FileFault{.operation = FileOperation::kRead, .path = file.path, .problem = FileProblem::kChanged});
+      }
     }
-    return bytes;
+    return text_.Finish();
   }
-
-  void Splice(std::uint64_t headLength, std::uint64_t tailBegin, const tessarine::Splice& splice) override {
-    inputs_.push_back(std::move(read_));
-    Pieces spliced = Cut(pieces_, 0, headLength);
-    Append(spliced, Piece{inputs_.size() - 1, tailBegin, readLength_, {}});
-    Pieces merged = Cut(spliced, 0, splice.countAt);
-    Append(merged, Piece{kLiteral, 0, 0, splice.attribute});
-    for (Piece& piece : Cut(spliced, splice.followerAt, TotalLength(spliced))) Append(merged, std::move(piece));
-    pieces_ = std::move(merged);
-  }
-
-  // Hands the merged text to `write` on the stage's thread, while the
-  // files are read again on this one.
-  void Write(const std::function<void(std::string_view)>& write);
 
  private:
-  // Before what its tasks fill, so that it outlives them.
-  Stage stage_;
-  std::vector<Input> inputs_;  // the files taken
-  Pieces pieces_;              // of which the merged text is made
-  Input read_;                 // the file read last
-  std::uint64_t readLength_ = 0;
-  std::unique_ptr<ReadAhead> readAhead_;
+  // Writes the reference's first piece of text, `piece`, setting its count
+  // attribute aside when the piece holds it.
+  void WriteReferenceStart(const DeclarationSummary& known, std::string_view piece);
+
+  // The file read last is taken.
+  void Keep() {
+    taken_.push_back({std::move(candidate_->path), candidate_->state});
+    candidate_.reset();
+  }
+  // The file read last leaves nothing.
+  void Undo() {
+    if (!candidate_) return;
+    text_.Truncate(candidate_->cut);
+    text_.Append(candidate_->cutOff);
+    candidate_.reset();
+  }
+
+  StagedText text_;
+  std::size_t files_ = 0;
+  std::uint64_t inputBytes_ = 0;
+  std::uint64_t headLength_ = 0;  // of the merged text
+  std::optional<Candidate> candidate_;
+  std::vector<Taken> taken_;
+  std::string piece_;  // a block's text, the buffer reused from block to block
 };
 
-void StreamingMerge::FileText::Write(const std::function<void(std::string_view)>& text) {
-  readAhead_.reset();
-  WriteBehind behind(stage_, text);
-  const auto write = [&behind](std::string_view bytes) { behind.Write(bytes); };
-  // The pieces come in the order of the files and, within one file, of
-  // their offsets, so each file is read once.
-  std::size_t next = 0;
-  for (std::size_t index = 0; index < inputs_.size(); ++index) {
-    const Input& input = inputs_[index];
-    std::uint64_t offset = 0;
-    const Fingerprint now = StreamText(input.path, input.editorLoad, input.skipped, [&](std::string_view text) {
-      const std::uint64_t end = offset + text.size();
-      for (; next < pieces_.size(); ++next) {
-        const Piece& piece = pieces_[next];
-        if (piece.input == kLiteral) {
-          write(piece.literal);
-          continue;
-        }
-        if (piece.input != index || piece.from >= end) break;
-        const std::uint64_t from = std::max(piece.from, offset);
-        const std::uint64_t to = std::min(piece.to, end);
-        write(text.substr(from - offset, to - from));
-        if (piece.to > end) break;
-      }
-      offset = end;
-    });
-    ExpectUnchanged(input, now);
+void StreamingMerge::FileText::WriteReferenceStart(const DeclarationSummary& known, std::string_view piece) {
+  const std::optional<MarkerAt>& count = known.First(Marker::kCountAttribute);
+  const std::optional<MarkerAt>& follower = known.First(Marker::kCountFollower);
+  const std::optional<MarkerAt>& closing = known.First(Marker::kListClose);
+  // Every merge rewrites the head's count attribute, which then stays where
+  // it is: the head holds it when both its markers come before the first
+  // "</Records>".
+  if (!count || !follower || follower->at < count->at || follower->at - count->at > kLongestAsideAttribute ||
+      (closing && closing->at < follower->at)) {
+    text_.Append(piece);
+    return;
   }
-  for (; next < pieces_.size(); ++next) write(pieces_[next].literal);
-  behind.Finish();
+  const auto p = static_cast<std::size_t>(count->at);
+  const auto q = static_cast<std::size_t>(follower->at);
+  text_.Append(piece.substr(0, p));
+  text_.AppendAside(piece.substr(p, q - p), AttributeRoom(Countrecord(piece), piece.size(), inputBytes_, files_, q - p));
+  text_.Append(piece.substr(q));
 }
 
-StreamingMerge::StreamingMerge(MessageSink& messages)
-    : text_(std::make_unique<FileText>()), flow_(*text_, messages) {}
+void StreamingMerge::FileText::Read(const std::string& path, Reader reader, std::uint64_t limit,
+                                    ScannedText& scanned) {
+  Undo();
+  const bool reference = reader == Reader::kEditorLoad;
+  // Set before a byte is read, so that whatever happens, the file leaves
+  // nothing unless it is taken.
+  Candidate& candidate = candidate_.emplace();
+  candidate.cut = reference ? 0 : headLength_;
+  candidate.cutOff = text_.Read(candidate.cut, text_.Size());
+  candidate.scanned = &scanned;
+  text_.Truncate(candidate.cut);
+
+  scanned.Clear();
+  DeclarationScanner scanner([&scanned](const FoundRecord& record) { scanned.Add(record); });
+  TextReader textReader(reference);
+  std::uint64_t fed = 0;  // bytes of text fed to the scanner
+  // Where the bytes written begin in the file's text, once known.
+  std::optional<std::uint64_t> writeFrom;
+  if (reference) writeFrom = 0;
+  std::string recent;  // the text's last bytes before `piece`, while writing waits for "<Records>"
+  // Once "<Records>" is known, writes the bytes after it: from `recent`
+  // and then `piece`, the text from offset `pieceAt` on.
+  const auto writeFromListOpen = [&](std::uint64_t pieceAt, std::string_view piece) {
+    const std::optional<MarkerAt>& open = scanner.SoFar().First(Marker::kListOpen);
+    if (!open) return false;
+    writeFrom = open->at + kListOpen.size();
+    if (*writeFrom < pieceAt) {
+      text_.Append(std::string_view(recent).substr(recent.size() - static_cast<std::size_t>(pieceAt - *writeFrom)));
+    }
+    text_.Append(piece.substr(static_cast<std::size_t>(std::max(*writeFrom, pieceAt) - pieceAt)));
+    return true;
+  };
+  candidate.path = path;
+  candidate.state = StateOf(path);
+  ReadBlocks(
+      path,
+      [&](std::string_view bytes) {
+        piece_.clear();
+        textReader.Feed(bytes, piece_);
+        if (piece_.empty()) return;
+        scanner.Feed(piece_);
+        const std::uint64_t pieceAt = fed;
+        fed += piece_.size();
+        if (reference && pieceAt == 0) {
+          WriteReferenceStart(scanner.SoFar(), piece_);
+        } else if (writeFrom) {
+          text_.Append(piece_);
+        } else if (!writeFromListOpen(pieceAt, piece_)) {
+          recent.append(std::string_view(piece_).substr(piece_.size() - std::min(piece_.size(), kRecentBytes)));
+          if (recent.size() > kRecentBytes) recent.erase(0, recent.size() - kRecentBytes);
+        }
+      },
+      limit);
+  scanned.summary = scanner.Finish();
+  if (!writeFrom) writeFromListOpen(fed, {});
+  candidate.tailBegin = writeFrom.value_or(fed);
+}
+
+void StreamingMerge::FileText::Exclude(const std::vector<ByteRange>& ranges, ScannedText& scanned) {
+  const Candidate& candidate = *candidate_;
+  const DeclarationSummary& full = candidate.scanned->summary;
+  const std::uint64_t base = candidate.tailBegin - kListOpen.size();
+  // The records lie after "<Records>", in what was written: where in the
+  // merged text.
+  std::vector<ByteRange> written;
+  written.reserve(ranges.size());
+  for (const ByteRange& range : ranges) {
+    written.push_back(candidate.Written(range));
+  }
+  scanned.Clear();
+  DeclarationScanner tail([&scanned, base](const FoundRecord& record) {
+    FoundRecord inText = record;
+    inText.offset += base;
+    inText.end += base;
+    scanned.Add(inText);
+  });
+  tail.Feed(kListOpen);
+  text_.Erase(candidate.cut, written, [&tail](std::string_view kept) { tail.Feed(kept); });
+  scanned.summary = KeptSummary(full, tail.Finish(), base, full.First(Marker::kListOpen)->recordsBefore);
+}
+
+StreamingMerge::StreamingMerge(MessageSink& messages, MergeOutput& output)
+    : text_(std::make_unique<FileText>(output)), flow_(*text_, messages) {}
 
 StreamingMerge::~StreamingMerge() = default;
 
 int StreamingMerge::OpenAll(const std::vector<std::string>& files) {
-  text_->Expect(files);
+  text_->Expect(files.size(), InputBytes(files));
   return flow_.OpenAll(files);
 }
 
-void StreamingMerge::Write(const std::function<void(std::string_view)>& write) { text_->Write(write); }
+std::uint32_t StreamingMerge::Finish() { return text_->Finish(); }
 
 }  // namespace tessarine

@@ -1,32 +1,31 @@
-// The command line's merge: the merge flow's rules and result, in memory that
-// does not grow with the files' size (a few blocks, plus eight bytes for each
-// record for the duplicate search, sixteen for each record of the two files
-// being read, and where each file's records merged before lie).
+// The command line's merge: the merge flow's rules and result, each file
+// read once and its text written into the output as it is read, in memory
+// that does not grow with the files' size (a few blocks, and sixteen bytes
+// for each record for the duplicate search and for each record of the file
+// being read).
 //
-// OpenAll reads each file once, through the reader its place in the merge
-// calls for, and keeps only what the merge rules need of it; the merged text
-// is kept as a list of pieces of the files' texts. Write streams those pieces
-// out, reading each file taken once more, and checks that every file still
-// has the bytes the first reading saw. Each does its work on two threads:
-// OpenAll scans the next file while the merge rules decide on one, and Write
-// reads the files while what it read before is written.
+// The reference is written whole; each later file from its "<Records>" on,
+// after the merged text's head, and what the merge rules then decide is
+// done there: a refused file is cut off again, records merged before are
+// left out, the record count is rewritten. The count attribute stands aside
+// until the end (StagedText), in room reserved for the digits the inputs'
+// sizes foretell.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "merge/merge_flow.h"
+#include "merge/merge_output.h"
 #include "merge/services.h"
 
 namespace tessarine {
 
 class StreamingMerge {
  public:
-  explicit StreamingMerge(MessageSink& messages);
+  StreamingMerge(MessageSink& messages, MergeOutput& output);
   ~StreamingMerge();
   StreamingMerge(const StreamingMerge&) = delete;
   StreamingMerge& operator=(const StreamingMerge&) = delete;
@@ -37,13 +36,15 @@ class StreamingMerge {
   std::uint64_t MergedRecords() const { return flow_.Rules().Head().records; }
 
   // Opens `files` in order as the merge job opens them, with the same
-  // messages. Returns how many were refused.
+  // messages, writing the merged text as it goes. Returns how many were
+  // refused.
   int OpenAll(const std::vector<std::string>& files);
 
-  // Hands the merged text to `write` in order, in pieces. Throws FileError
-  // when a file taken no longer has the bytes OpenAll read, and what `write`
-  // throws.
-  void Write(const std::function<void(std::string_view)>& write);
+  // Puts the last bytes in place: the output then holds the merged text.
+  // Returns the CRC-32 of its bytes. Throws FileError when a file taken
+  // changed while it was merged (its size or the time it was written), and
+  // what the output throws.
+  std::uint32_t Finish();
 
  private:
   class FileText;

@@ -213,10 +213,15 @@ void BM_StreamingMerge8x64MiB(benchmark::State& state) {
       void ShowError(const Message&) override {}
       void ShowInformation(const Message&) override {}
     } quiet;
-    StreamingMerge merge(quiet);
-    merge.OpenAll(MergedFiles());
     ConsoleEditor editor;
-    return SaveWithCompanion(output, [&merge](const auto& write) { merge.Write(write); }, editor, quiet);
+    return SaveWithCompanion(
+        output,
+        [&quiet](MergeOutput& into) {
+          StreamingMerge merge(quiet, into);
+          merge.OpenAll(MergedFiles());
+          return std::optional(merge.Finish());
+        },
+        editor, quiet);
   });
 }
 

@@ -158,7 +158,7 @@ TEST(ProgramStart, TheConsoleFrontEndRunsTheCommandsItself) {
   EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_EQ(version.out, Tessarine({"--version"}).out);
   const Outcome verify = testing::Run(TESSARINE_CONSOLE_PROGRAM, {"verify", Q(dir.Path("missing_JK.XML"))});
-  EXPECT_EQ(verify.status, 1) << verify.out << verify.err;
+  EXPECT_EQ(verify.status, 2) << verify.out << verify.err;  // a file that cannot be read
   EXPECT_NE(verify.out.find(": FAILED ("), std::string::npos) << verify.out;
 }
 #endif

@@ -70,6 +70,16 @@ TEST(Crc32, FastPathAgreesWithTheTableOnRandomDataChainedAcrossBlocks) {
   }
 }
 
+TEST(Crc32, CombinedEqualsTheCrcOfTheWhole) {
+  std::string bytes;
+  for (std::uint32_t i = 0; i < 300'000; ++i) bytes += static_cast<char>((i * 7919u) >> 3);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{65'536}, bytes.size() - 3, bytes.size()}) {
+    const std::string_view a = std::string_view(bytes).substr(0, cut);
+    const std::string_view b = std::string_view(bytes).substr(cut);
+    EXPECT_EQ(Crc32Combine(TableCrc32(0, a), TableCrc32(0, b), b.size()), TableCrc32(0, bytes)) << "cut at " << cut;
+  }
+}
+
 TEST(CrcText, KeepsLeadingZeros) {
   EXPECT_EQ(CrcText(0x0000ABCDu), "0000ABCD");
   EXPECT_EQ(CrcText(0xFFFFFFFFu), "FFFFFFFF");

@@ -92,16 +92,16 @@ TEST(BadInput, EachClassMergesTheSameInTheStreamingMerge) {
     ASSERT_TRUE(model.Open(first).taken) << input.name;
     const reference::OpenOutcome expected = model.Open(input.second);
 
-    StreamingMerge merge(messages);
+    StringOutput output;
+    StreamingMerge merge(messages, output);
     const int refused = merge.OpenAll({dir.Write("first.xml", first), dir.Write("second.xml", input.second)});
     EXPECT_EQ(refused, expected.taken ? 0 : 1) << input.name;
     if (!expected.taken) {
       ASSERT_EQ(messages.shown.size(), 1u) << input.name;
       EXPECT_EQ(messages.shown[0].text, expected.message) << input.name;
     }
-    std::string written;
-    merge.Write([&written](std::string_view bytes) { written += bytes; });
-    EXPECT_TRUE(written == model.MergedText()) << input.name;
+    merge.Finish();
+    EXPECT_TRUE(output.Text() == model.MergedText()) << input.name;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
+#include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
 #include "merge/merge_job.h"
@@ -14,10 +18,20 @@ namespace {
 
 using testing::MakeDeclaration;
 
-std::string Written(StreamingMerge& merge) {
+// The merge of the files at `paths` into memory: how many were refused,
+// and the text written.
+struct Merged {
+  int refused;
   std::string text;
-  merge.Write([&text](std::string_view bytes) { text += bytes; });
-  return text;
+};
+Merged MergeInMemory(const std::vector<std::string>& paths, MessageSink& messages) {
+  StringOutput output;
+  StreamingMerge merge(messages, output);
+  const int refused = merge.OpenAll(paths);
+  const std::uint32_t crc = merge.Finish();
+  // Taken as the text was written, rewritten and cut back.
+  EXPECT_EQ(CrcText(crc), CrcText(TableCrc32(0, output.Text())));
+  return {refused, output.Text()};
 }
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
@@ -55,6 +69,14 @@ std::vector<Sequence> Sequences() {
        {Replaced(MakeDeclaration({}), "\r\n</Records>", "<Rec</Records>"),
         Replaced(MakeDeclaration({.records = {"3"}}), "<Records>\r\n", "<Records>ord X=\"1\"/>")}},
   };
+  // The room for the record count is foretold from the first file's
+  // records for its bytes; a later file long beyond its records makes the
+  // guess too wide, and the text after the count moves once.
+  sequences.push_back({"a later file far longer than its records",
+                       {MakeDeclaration({}), Replaced(MakeDeclaration({.records = {"3"}}), "</Root>",
+                                                      "</Root>" + std::string(20'000, ' '))}});
+  sequences.push_back({"only the first of three files taken",
+                       {MakeDeclaration({}), MakeDeclaration({}), MakeDeclaration({.period = "201902"})}});
   sequences.push_back(
       {"records merged before: two neighbours, the first record, the last, a file's own repeats",
        {MakeDeclaration({.records = {"1", "2", "3"}}), MakeDeclaration({.records = {"4", "1", "2", "5"}}),
@@ -127,8 +149,8 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
     ASSERT_EQ(job.MergedText(), model.MergedText()) << sequence.name;
 
     testing::RecordingMessages messages;
-    StreamingMerge merge(messages);
-    EXPECT_EQ(merge.OpenAll(paths), jobRefused) << sequence.name;
+    const Merged merged = MergeInMemory(paths, messages);
+    EXPECT_EQ(merged.refused, jobRefused) << sequence.name;
     ASSERT_EQ(messages.shown.size(), jobMessages.shown.size()) << sequence.name;
     for (std::size_t i = 0; i < messages.shown.size(); ++i) {
       EXPECT_EQ(messages.shown[i].text, jobMessages.shown[i].text) << sequence.name << " message " << i;
@@ -136,28 +158,28 @@ TEST(StreamingMerge, WritesWhatTheMergeJobMakesWithTheSameMessages) {
       EXPECT_EQ(messages.shown[i].error, jobMessages.shown[i].error) << sequence.name << " message " << i;
       EXPECT_EQ(messages.shown[i].reason, jobMessages.shown[i].reason) << sequence.name << " message " << i;
     }
-    EXPECT_EQ(Written(merge), job.MergedText()) << sequence.name;
+    EXPECT_EQ(merged.text, job.MergedText()) << sequence.name;
   }
 }
 
-TEST(StreamingMerge, FileChangedAfterItWasReadIsRefused) {
+TEST(StreamingMerge, FileChangedWhileMergedIsNotWritten) {
   testing::ScratchDir dir;
   const std::string a = dir.Write("a.xml", MakeDeclaration({}));
   const std::string b = dir.Write("b.xml", MakeDeclaration({.records = {"3"}}));
   testing::RecordingMessages messages;
-  StreamingMerge merge(messages);
+  StringOutput output;
+  StreamingMerge merge(messages, output);
   ASSERT_EQ(merge.OpenAll({a, b}), 0);
-  dir.Write("b.xml", MakeDeclaration({.records = {"4"}}));  // as long as before
+  // As long as before: only the time it was written tells.
+  std::filesystem::last_write_time(b, std::filesystem::last_write_time(b) - std::chrono::hours(1));
   try {
-    Written(merge);
+    merge.Finish();
     FAIL() << "a changed file was merged";
   } catch (const FileError& e) {
     EXPECT_EQ(e.Fault().problem, FileProblem::kChanged);
     EXPECT_EQ(std::string(e.what()), "File " + ShownName(b) + " changed while it was merged");
   }
 }
-
-
 
 }  // namespace
 }  // namespace tessarine
