@@ -114,7 +114,8 @@ TEST_F(CommandLineTest, FailedWriteIsReportedWithThePath) {
   const std::string out = dir.Path("no/such/folder/out_JK.XML");
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))});
   EXPECT_EQ(merge.status, 2);
-  EXPECT_NE(merge.err.find("Cannot create file " + ShownName(out)), std::string::npos) << merge.err;
+  const std::string cannotCreate = ChineseHere() ? testing::AsRedirected("无法创建文件 ") : "Cannot create file ";
+  EXPECT_NE(merge.err.find(cannotCreate + ShownName(out)), std::string::npos) << merge.err;
 }
 
 TEST_F(CommandLineTest, CrcPrintsEachFileAndReportsUnreadableOnes) {
@@ -573,16 +574,13 @@ TEST_F(CommandLineTest, VerifyAndCheckRepairAStoppedSaveAndSaySo) {
   dir.Write(".out_CRC.XML.tessarine-new", newCompanion);
   const Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 0) << verify.err;
-  EXPECT_EQ(verify.err, ShownName(out) +
-                            ": a save of this declaration and its companion was interrupted; it is finished now\n");
+  EXPECT_EQ(verify.err, ShownName(out) + ": " + Worded(Notice::kInterruptedSaveFinished) + "\n");
   EXPECT_EQ(testing::ReadBytes(dir.Path("out_CRC.XML")), newCompanion);
 
   dir.Write(".out_JK.XML.tessarine-new", "a declaration half written");
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.err, ShownName(out) +
-                           ": a save of this declaration and its companion was interrupted; what it left is removed, "
-                           "the pair is as it was\n");
+  EXPECT_EQ(check.err, ShownName(out) + ": " + Worded(Notice::kInterruptedSaveUndone) + "\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "out_CRC.XML", "out_JK.XML"}));
 }
 
