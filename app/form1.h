@@ -44,6 +44,7 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -107,6 +108,8 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<EditorText> editor_;
   std::unique_ptr<BoxMessages> messages_;
+  // The same boxes for the logic on a worker thread.
+  std::unique_ptr<MessageSink> workerMessages_;
   std::unique_ptr<MergeJob> job_;
   // The path the save dialog was confirmed with, and whether the save to it
   // succeeded.

@@ -3,6 +3,7 @@
 #include "crc/companion.h"
 #include "merge/declaration_scan.h"
 #include "files/replace.h"
+#include "files/stop.h"
 
 namespace tessarine {
 
@@ -40,7 +41,7 @@ bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& m
     messages.ShowError(Message{Notice::kEditorNotADeclaration, path, *fault});
     return false;
   }
-  return SaveWithCompanion(path, [text](const auto& write) { write(text); }, editor, messages);
+  return SaveWithCompanion(path, [text](const auto& write) { ConsumeInPieces(text, write); }, editor, messages);
 }
 
 }  // namespace tessarine
