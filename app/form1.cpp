@@ -352,7 +352,7 @@ void TForm1::UpdateTotals() {
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *messages_); }
+void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *workerMessages_); }
 
 void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
@@ -378,7 +378,16 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
   }
   std::size_t refused = count - paths.size();
   try {
-    if (!paths.empty()) refused += static_cast<std::size_t>(job_->OpenAll(paths));
+    int refusedByJob = 0;
+    const bool finished = paths.empty() || RunWithProgress(this, QString::fromUtf8("正在合并…"), [&] {
+      refusedByJob = job_->OpenAll(paths);
+    });
+    if (!finished) {
+      // Nothing was merged: what was said of the files no longer holds.
+      messages_->DiscardBatch();
+      return false;
+    }
+    refused += static_cast<std::size_t>(refusedByJob);
   } catch (...) {
     messages_->ShowReport(CaughtReason());
     refused = count;

@@ -616,7 +616,7 @@ void Form1Test::givenNamesOpenTheOthersAndOneBoxSaysWhatFailed() {
   const std::string b = Write("b.xml", {.records = {"3"}});
 
   bool editorMergedUnderTheBox = false;
-  QTimer::singleShot(0, [&] {
+  WhenWindowWaits([&] {
     editorMergedUnderTheBox = QApplication::activeModalWidget() != nullptr && Countrecord(MemoBytes()) == 3;
   });
   std::vector<SeenBox> seen;
