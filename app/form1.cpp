@@ -75,7 +75,9 @@ class MemoEditor final : public EditorText {
     return text;
   }
   void SetText(std::string_view text) override {
-    OnThreadOf(memo_, [&] { memo_.SetBytes(text); });
+    GbkDocument document;
+    document.SetBytes(text);
+    OnThreadOf(memo_, [&] { memo_.SetDocument(std::move(document)); });
   }
   void Clear() override {
     OnThreadOf(memo_, [&] { memo_.ClearBytes(); });
@@ -334,18 +336,31 @@ void TForm1::UpdateCaretPlace() {
 }
 
 void TForm1::UpdateTotals() {
+  try {
+    ShowTotals(TotalsOf(Memo1->Bytes()));
+  } catch (const ReasonError&) {
+    ShowTotals(std::nullopt);  // a character GBK cannot hold: the save will say where
+  }
+}
+
+std::optional<DeclarationTotals> TForm1::TotalsOnWorker() {
+  const std::string* bytes = nullptr;
+  try {
+    OnThreadOf(*this, [&] { bytes = &Memo1->Bytes(); });
+  } catch (const ReasonError&) {
+    return std::nullopt;
+  }
+  return TotalsOf(*bytes);
+}
+
+void TForm1::ShowTotals(const std::optional<DeclarationTotals>& totals) {
   totalsAfterTyping_->stop();
   filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
-  DeclarationTotals totals;
-  try {
-    totals = TotalsOf(Memo1->Bytes());
-  } catch (const ReasonError&) {
-    return;  // a character GBK cannot hold: the save will say where
-  }
-  records_->setText(QStringLiteral("记录 %1").arg(totals.records));
+  if (!totals) return;
+  records_->setText(QStringLiteral("记录 %1").arg(totals->records));
   QStringList sums;
-  if (totals.amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals.amount);
-  if (totals.tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals.tax);
+  if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
+  if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
   totals_->setText(sums.join(u' '));
   totals_->setVisible(!sums.isEmpty());
 }
@@ -377,10 +392,13 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
     }
   }
   std::size_t refused = count - paths.size();
+  std::optional<DeclarationTotals> totals;
   try {
     int refusedByJob = 0;
     const bool finished = paths.empty() || RunWithProgress(this, QString::fromUtf8("正在合并…"), [&] {
       refusedByJob = job_->OpenAll(paths);
+      // Counted here, off the window's thread: the text stays until the work ends.
+      totals = TotalsOnWorker();
     });
     if (!finished) {
       // Nothing was merged: what was said of the files no longer holds.
@@ -396,7 +414,7 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
     mergedFileCount_ += static_cast<int>(count - refused);
     StatusBar1->clearMessage();
     SetUnsaved(true);
-    UpdateTotals();
+    ShowTotals(totals);
   }
   // Held until now, so that the editor shows the result under them.
   messages_->EndBatch();

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/status/declaration_totals.h"
 #include "merge/services.h"
 
 class QAction;
@@ -82,6 +84,11 @@ class TForm1 : public QWidget {
   void UpdateTitle();
   void UpdateCaretPlace();
   void UpdateTotals();
+  // None: the text holds a character GBK cannot hold, and the counts stay.
+  void ShowTotals(const std::optional<DeclarationTotals>& totals);
+  // The editor's totals, counted on the calling thread while the editor
+  // waits for it; none as for ShowTotals.
+  std::optional<DeclarationTotals> TotalsOnWorker();
   // The size of the client area as designed, with the status bar below.
   QSize DesignedSize() const;
   // The file the save dialog suggests: before the first save, the name the

@@ -175,7 +175,13 @@ GbkMemo::GbkMemo(QWidget* parent)
 GbkMemo::~GbkMemo() = default;
 
 void GbkMemo::SetBytes(std::string_view bytes) {
-  document_.SetBytes(bytes);
+  GbkDocument document;
+  document.SetBytes(bytes);
+  SetDocument(std::move(document));
+}
+
+void GbkMemo::SetDocument(GbkDocument document) {
+  document_ = std::move(document);
   history_.Clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;

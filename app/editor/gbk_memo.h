@@ -30,6 +30,9 @@ class GbkMemo : public QAbstractScrollArea {
 
   // Replaces the whole text with a copy of `bytes`.
   void SetBytes(std::string_view bytes);
+  // Replaces the whole text with `document`, which any thread may make: its
+  // copy of the bytes and its rows are the long part of SetBytes.
+  void SetDocument(GbkDocument document);
   // Appends `bytes` at the end of the text.
   void AppendBytes(std::string_view bytes);
   // Makes the text empty.
