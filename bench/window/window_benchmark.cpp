@@ -113,8 +113,7 @@ void ConfirmDialogWhenShown(TForm1& form, const QString& file) {
   });
 }
 
-// Confirms the save dialog, once shown, with `file`, and the questions
-// after it with Yes.
+// Clicks 保存XML文件 and confirms its dialog with `file`.
 void ConfirmSave(TForm1& form, const QString& file) {
   ConfirmDialogWhenShown(form, file);
   form.findChild<QPushButton*>(QStringLiteral("SaveFile"))->click();
