@@ -75,9 +75,8 @@ class MemoEditor final : public EditorText {
     return text;
   }
   void SetText(std::string_view text) override {
-    GbkDocument document;
-    document.SetBytes(text);
-    OnThreadOf(memo_, [&] { memo_.SetDocument(std::move(document)); });
+    GbkMemo::PreparedText prepared = memo_.Prepare(text);
+    OnThreadOf(memo_, [&] { memo_.SetPrepared(std::move(prepared)); });
   }
   void Clear() override {
     OnThreadOf(memo_, [&] { memo_.ClearBytes(); });

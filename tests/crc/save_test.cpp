@@ -73,8 +73,10 @@ TEST_F(SaveTest, SaveAskedToStopLeavesTheOldPairAndTheEditor) {
   dir.Write("out_CRC.XML", "the old companion");
   editor.SetText(declaration);
   const std::atomic<bool> stop = true;
-  const StopRequestScope scope(stop);
-  EXPECT_THROW(SaveDeclaration(dir.Path("out_JK.XML"), editor, messages), WorkStopped);
+  {
+    const StopRequestScope scope(stop);
+    EXPECT_THROW(SaveDeclaration(dir.Path("out_JK.XML"), editor, messages), WorkStopped);
+  }
   EXPECT_EQ(testing::ReadBytes(dir.Path("out_JK.XML")), "the old declaration");
   EXPECT_EQ(testing::ReadBytes(dir.Path("out_CRC.XML")), "the old companion");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out_CRC.XML", "out_JK.XML"})) << "no temporary file left behind";
