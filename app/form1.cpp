@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/background_work.h"
 #include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
@@ -33,6 +35,7 @@
 #include "crc/inspection.h"
 #include "crc/save.h"
 #include "files/save_steps.h"
+#include "files/stop.h"
 #include "files/staged_file.h"
 #include "app/local_path.h"
 #include "merge/merge_job.h"
@@ -60,12 +63,34 @@ constexpr QRect kOpenPlace(49, 308, 84, 25);
 constexpr QRect kSavePlace(234, 308, 84, 25);
 constexpr QRect kClosePlace(400, 308, 84, 25);
 
-// The editor's text for the logic: Memo1's bytes. Where they cannot be had,
+// The editor's text for the logic: Memo1's bytes, reached on the window's
+// thread from whichever thread the logic runs on. Where they cannot be had,
 // the caret waits at the character that the error names.
 class MemoEditor final : public EditorText {
  public:
   explicit MemoEditor(GbkMemo& memo) : memo_(memo) {}
   std::string_view GetText() const override {
+    std::string_view text;
+    OnThreadOf(memo_, [&] { text = BytesOrCaretAtFault(); });
+    return text;
+  }
+  void SetText(std::string_view text) override {
+    GbkMemo::PreparedText prepared = memo_.Prepare(text);
+    OnThreadOf(memo_, [&] { memo_.SetPrepared(std::move(prepared)); });
+  }
+  void Clear() override {
+    OnThreadOf(memo_, [&] { memo_.ClearBytes(); });
+  }
+  void AddLine(std::string_view line) override {
+    OnThreadOf(memo_, [&] {
+      std::string bytes(line);
+      bytes += "\r\n";
+      memo_.AppendBytes(bytes);
+    });
+  }
+
+ private:
+  std::string_view BytesOrCaretAtFault() const {
     try {
       return memo_.Bytes();
     } catch (const ReasonError& error) {
@@ -76,16 +101,25 @@ class MemoEditor final : public EditorText {
       throw;
     }
   }
-  void SetText(std::string_view text) override { memo_.SetBytes(text); }
-  void Clear() override { memo_.ClearBytes(); }
-  void AddLine(std::string_view line) override {
-    std::string bytes(line);
-    bytes += "\r\n";
-    memo_.AppendBytes(bytes);
+
+  GbkMemo& memo_;
+};
+
+// The message boxes for the logic, shown on the window's thread whichever
+// thread the logic runs on.
+class WindowThreadMessages final : public MessageSink {
+ public:
+  WindowThreadMessages(QObject& window, MessageSink& boxes) : window_(window), boxes_(boxes) {}
+  void ShowError(const Message& message) override {
+    OnThreadOf(window_, [&] { boxes_.ShowError(message); });
+  }
+  void ShowInformation(const Message& message) override {
+    OnThreadOf(window_, [&] { boxes_.ShowInformation(message); });
   }
 
  private:
-  GbkMemo& memo_;
+  QObject& window_;
+  MessageSink& boxes_;
 };
 
 std::string UsageText() {
@@ -239,6 +273,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   editor_ = std::make_unique<MemoEditor>(*Memo1);
   messages_ = std::make_unique<BoxMessages>();
+  workerMessages_ = std::make_unique<WindowThreadMessages>(*this, *messages_);
   AddWindowKeys();
   FormCreate();
   UpdateTitle();
@@ -300,25 +335,38 @@ void TForm1::UpdateCaretPlace() {
 }
 
 void TForm1::UpdateTotals() {
+  try {
+    ShowTotals(TotalsOf(Memo1->Bytes()));
+  } catch (const ReasonError&) {
+    ShowTotals(std::nullopt);  // a character GBK cannot hold: the save will say where
+  }
+}
+
+std::optional<DeclarationTotals> TForm1::TotalsOnWorker() {
+  const std::string* bytes = nullptr;
+  try {
+    OnThreadOf(*this, [&] { bytes = &Memo1->Bytes(); });
+  } catch (const ReasonError&) {
+    return std::nullopt;
+  }
+  return TotalsOf(*bytes);
+}
+
+void TForm1::ShowTotals(const std::optional<DeclarationTotals>& totals) {
   totalsAfterTyping_->stop();
   filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
-  DeclarationTotals totals;
-  try {
-    totals = TotalsOf(Memo1->Bytes());
-  } catch (const ReasonError&) {
-    return;  // a character GBK cannot hold: the save will say where
-  }
-  records_->setText(QStringLiteral("记录 %1").arg(totals.records));
+  if (!totals) return;
+  records_->setText(QStringLiteral("记录 %1").arg(totals->records));
   QStringList sums;
-  if (totals.amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals.amount);
-  if (totals.tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals.tax);
+  if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
+  if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
   totals_->setText(sums.join(u' '));
   totals_->setVisible(!sums.isEmpty());
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *messages_); }
+void TForm1::FormCreate() { job_ = std::make_unique<MergeJob>(*editor_, *workerMessages_); }
 
 void TForm1::OPenFileClick() { OpenDialog1->Execute(); }
 
@@ -343,8 +391,20 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
     }
   }
   std::size_t refused = count - paths.size();
+  std::optional<DeclarationTotals> totals;
   try {
-    if (!paths.empty()) refused += static_cast<std::size_t>(job_->OpenAll(paths));
+    int refusedByJob = 0;
+    const bool finished = paths.empty() || RunWithProgress(this, QString::fromUtf8("正在合并…"), [&] {
+      refusedByJob = job_->OpenAll(paths);
+      // Counted here, off the window's thread: the text stays until the work ends.
+      totals = TotalsOnWorker();
+    });
+    if (!finished) {
+      // Nothing was merged: what was said of the files no longer holds.
+      messages_->DiscardBatch();
+      return false;
+    }
+    refused += static_cast<std::size_t>(refusedByJob);
   } catch (...) {
     messages_->ShowReport(CaughtReason());
     refused = count;
@@ -353,7 +413,7 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
     mergedFileCount_ += static_cast<int>(count - refused);
     StatusBar1->clearMessage();
     SetUnsaved(true);
-    UpdateTotals();
+    ShowTotals(totals);
   }
   // Held until now, so that the editor shows the result under them.
   messages_->EndBatch();
@@ -370,7 +430,11 @@ void TForm1::SaveFileClick() {
 
 bool TForm1::MaySave() {
   const std::string_view text = editor_->GetText();
-  const Inspection found = InspectDeclaration([text](const auto& consume) { consume(text); });
+  Inspection found;
+  const bool inspected = RunWithProgress(this, QString::fromUtf8("正在检查…"), [&] {
+    found = InspectDeclaration([text](const auto& consume) { ConsumeInPieces(text, consume); });
+  });
+  if (!inspected) return false;
   if (found.fault) {
     messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
     return false;
@@ -417,17 +481,30 @@ bool TForm1::MayWriteCompanionOf(const std::string& path) const {
 
 void TForm1::changCRCClick() {
   ReportingErrors([&] {
-    // The declaration saved is what the next merge goes on from; one that
-    // is none changes nothing, and the save says why.
-    if (job_->OpenCount() > 0) job_->ContinueFrom(editor_->GetText());
-    if (!SaveDeclaration(savePath_, *editor_, *messages_)) return;
-    job_->ShowsCompanion(editor_->GetText());
+    bool written = false;
+    const bool finished = RunWithProgress(this, QString::fromUtf8("正在保存…"), [&] {
+      // The declaration saved is what the next merge goes on from; one that
+      // is none changes nothing, and the save says why.
+      if (job_->OpenCount() > 0) job_->ContinueFrom(editor_->GetText());
+      written = SaveDeclaration(savePath_, *editor_, *workerMessages_);
+      if (written) job_->ShowsCompanion(editor_->GetText());
+    });
+    if (!finished || !written) return;
     job_->SetCurrentPath(savePath_);
     saveDone_ = saved_ = true;
     SetUnsaved(false);
     UpdateTotals();
     StatusBar1->showMessage(QStringLiteral("已保存 %1 和 %2").arg(NameOnly(savePath_), NameOnly(CompanionPath(savePath_))));
   });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The worker's work ends first: its files and the editor are the window's.
+  if (WorkInProgress()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/status/declaration_totals.h"
 #include "merge/services.h"
 
 class QAction;
@@ -44,6 +46,7 @@ class TForm1 : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -81,6 +84,11 @@ class TForm1 : public QWidget {
   void UpdateTitle();
   void UpdateCaretPlace();
   void UpdateTotals();
+  // None: the text holds a character GBK cannot hold, and the counts stay.
+  void ShowTotals(const std::optional<DeclarationTotals>& totals);
+  // The editor's totals, counted on the calling thread while the editor
+  // waits for it; none as for ShowTotals.
+  std::optional<DeclarationTotals> TotalsOnWorker();
   // The size of the client area as designed, with the status bar below.
   QSize DesignedSize() const;
   // The file the save dialog suggests: before the first save, the name the
@@ -107,6 +115,8 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<EditorText> editor_;
   std::unique_ptr<BoxMessages> messages_;
+  // The same boxes for the logic on a worker thread.
+  std::unique_ptr<MessageSink> workerMessages_;
   std::unique_ptr<MergeJob> job_;
   // The path the save dialog was confirmed with, and whether the save to it
   // succeeded.

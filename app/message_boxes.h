@@ -27,6 +27,11 @@ class BoxMessages final : public MessageSink {
   // in one box, a line each (the file, what happened), an "Error" box when
   // any of them is an error.
   void EndBatch();
+  // Forgets what was held and ends the batch.
+  void DiscardBatch() {
+    held_.clear();
+    batching_ = false;
+  }
 
  private:
   struct Held {

@@ -6,6 +6,7 @@
 #include "crc/crc32.h"
 #include "merge/declaration_scan.h"
 #include "files/replace.h"
+#include "files/stop.h"
 
 namespace tessarine {
 
@@ -87,7 +88,7 @@ bool SaveDeclaration(const std::string& path, EditorText& editor, MessageSink& m
   return SaveWithCompanion(
       path,
       [text](MergeOutput& output) {
-        output.Append(text);
+        ConsumeInPieces(text, [&output](std::string_view piece) { output.Append(piece); });
         return std::optional(Crc32(0, text));
       },
       editor, messages);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "files/input_file.h"
+#include "files/stop.h"
 
 namespace tessarine {
 
@@ -14,6 +15,8 @@ using platform::InputFile;
 // Blocks as large as this read about as fast as cat on a machine where every
 // first touch of a page is dear; larger ones gain nothing.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+constexpr std::size_t kWholeReadPieceBytes = std::size_t{32} << 20;
 
 // The reading thread's block, lent to one read at a time and kept between
 // reads, so that its pages are touched once; a read nested in another's
@@ -68,7 +71,9 @@ void ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t li
       CheckLimit(path, used, limit);
       bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(used * std::uint64_t{2}, limit)) + 1);
     }
-    const std::size_t n = file.Read(bytes.data() + used, bytes.size() - used);
+    // In pieces, so that a read the user stops ends soon.
+    ThrowIfStopped();
+    const std::size_t n = file.Read(bytes.data() + used, std::min(bytes.size() - used, kWholeReadPieceBytes));
     if (n == 0) break;
     used += n;
   }

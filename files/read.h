@@ -21,7 +21,8 @@ inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>
 // anything is read, and one that grows past it when it does, as FileError
 // {kRead, kTooLarge}. Other failures throw FileError naming the path.
 
-// All bytes of the file into `bytes`, reusing its buffer.
+// All bytes of the file into `bytes`, reusing its buffer. Throws WorkStopped
+// (files/stop.h) when this thread's work is asked to stop.
 void ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t limit = kNoSizeLimit);
 
 // Hands the file's bytes to `consume` in order, in blocks read into one small

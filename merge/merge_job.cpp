@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "files/stop.h"
 #include "merge/byte_buffer.h"
 #include "merge/markers.h"
 #include "merge/readers.h"
@@ -104,7 +105,7 @@ class MergeJob::InMemory final : public MergeText {
 };
 
 MergeJob::MergeJob(EditorText& editor, MessageSink& messages)
-    : editor_(editor), messages_(messages), text_(std::make_unique<InMemory>(mergedText_)), flow_(*text_, messages) {}
+    : editor_(editor), messages_(messages), text_(std::make_unique<InMemory>(mergedText_)), flow_(std::make_unique<MergeFlow>(*text_, messages)) {}
 
 MergeJob::~MergeJob() = default;
 
@@ -112,7 +113,7 @@ bool MergeJob::Open(const std::string& path) { return OpenAll({path}) == 0; }
 
 std::optional<MarkerFault> MergeJob::ContinueFrom(std::string_view declaration) {
   if (declaration == mergedText_) return std::nullopt;
-  return flow_.ResumeFrom(std::string(declaration));
+  return flow_->ResumeFrom(std::string(declaration));
 }
 
 bool MergeJob::ResumeFromEditor() {
@@ -126,16 +127,41 @@ bool MergeJob::ResumeFromEditor() {
 }
 
 int MergeJob::OpenAll(const std::vector<std::string>& paths) {
-  const bool hadReference = flow_.Rules().HasReference();
+  const bool hadReference = flow_->Rules().HasReference();
   if (hadReference && !ResumeFromEditor()) return static_cast<int>(paths.size());
-  const int refused = flow_.OpenAll(paths);
+  int refused = 0;
+  {
+    // What a stopped batch returns to: the editor's text, or while it shows
+    // the companion, the declaration saved, which only the merge holds.
+    const bool companionShown = hadReference && !companion_.empty() && editor_.GetText() == companion_;
+    const std::string saved = companionShown ? mergedText_ : std::string();
+    try {
+      refused = flow_->OpenAll(paths);
+    } catch (const WorkStopped&) {
+      text_->Release();
+      const std::string shown(hadReference && !companionShown ? editor_.GetText() : std::string_view());
+      Undo(hadReference ? (companionShown ? &saved : &shown) : nullptr);
+      throw;
+    }
+  }
   text_->Release();
-  if (!hadReference && flow_.Rules().HasReference()) {
-    currentPath_ = flow_.ReferencePath();
+  if (!hadReference && flow_->Rules().HasReference()) {
+    currentPath_ = flow_->ReferencePath();
     ++openCount_;
   }
   if (text_->TakeChanged()) editor_.SetText(mergedText_);
   return refused;
+}
+
+void MergeJob::Undo(const std::string* before) {
+  text_->TakeChanged();
+  if (before != nullptr) {
+    flow_->ResumeFrom(*before);
+    return;
+  }
+  mergedText_.clear();
+  flow_ = std::make_unique<MergeFlow>(*text_, messages_);
+  flow_->RefusePartlyMergedFiles(refusePartlyMerged_);
 }
 
 }  // namespace tessarine

@@ -39,7 +39,9 @@ class MergeJob {
   // goes on from the declaration the editor shows, the user's edits included;
   // while it shows the companion of the last save, from the declaration
   // saved. When the editor's text is no declaration any more, every file is
-  // refused with one message and nothing changes. Throws what GetText throws.
+  // refused with one message and nothing changes. Throws what GetText throws,
+  // and WorkStopped (files/stop.h) when the reading is asked to stop: the
+  // merge is then as it was before the call and the editor unchanged.
   int OpenAll(const std::vector<std::string>& paths);
 
   // Once there is a reference: the merge goes on from `declaration` (the
@@ -52,12 +54,15 @@ class MergeJob {
 
   std::int32_t OpenCount() const { return openCount_; }
   const std::string& MergedText() const { return mergedText_; }
-  const std::string& TaxpayerKey() const { return flow_.Rules().TaxpayerKey(); }
-  const std::string& SchemaKey() const { return flow_.Rules().SchemaKey(); }
-  const std::string& PeriodKey() const { return flow_.Rules().PeriodKey(); }
+  const std::string& TaxpayerKey() const { return flow_->Rules().TaxpayerKey(); }
+  const std::string& SchemaKey() const { return flow_->Rules().SchemaKey(); }
+  const std::string& PeriodKey() const { return flow_->Rules().PeriodKey(); }
   const std::string& CurrentPath() const { return currentPath_; }
   void SetCurrentPath(std::string path) { currentPath_ = std::move(path); }
-  void RefusePartlyMergedFiles(bool refuse) { flow_.RefusePartlyMergedFiles(refuse); }
+  void RefusePartlyMergedFiles(bool refuse) {
+    refusePartlyMerged_ = refuse;
+    flow_->RefusePartlyMergedFiles(refuse);
+  }
 
  private:
   class InMemory;
@@ -65,6 +70,9 @@ class MergeJob {
   // Lets the merge go on from what the editor shows; false when that is no
   // declaration.
   bool ResumeFromEditor();
+  // After a stopped batch: the merge as it was before it, which went on from
+  // `before`, or had no reference yet when that is null.
+  void Undo(const std::string* before);
 
   EditorText& editor_;
   MessageSink& messages_;
@@ -73,7 +81,8 @@ class MergeJob {
   std::string currentPath_;
   std::string companion_;  // what the editor showed after the last save
   std::unique_ptr<InMemory> text_;
-  MergeFlow flow_;
+  std::unique_ptr<MergeFlow> flow_;
+  bool refusePartlyMerged_ = false;
 };
 
 }  // namespace tessarine

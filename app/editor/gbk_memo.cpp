@@ -174,13 +174,26 @@ GbkMemo::GbkMemo(QWidget* parent)
 
 GbkMemo::~GbkMemo() = default;
 
-void GbkMemo::SetBytes(std::string_view bytes) {
-  document_.SetBytes(bytes);
+void GbkMemo::SetBytes(std::string_view bytes) { SetPrepared(Prepare(bytes)); }
+
+GbkMemo::PreparedText GbkMemo::Prepare(std::string_view bytes) const {
+  PreparedText prepared;
+  prepared.document.SetBytes(bytes);
+  // A layout of its own: the editor's caches are its thread's.
+  RowLayout measuring(prepared.document);
+  measuring.SetFont(layout_.Font());
+  measuring.MeasureRows(0, prepared.document.RowCount() - 1);
+  prepared.widestRow = measuring.WidestRow();
+  return prepared;
+}
+
+void GbkMemo::SetPrepared(PreparedText prepared) {
+  document_ = std::move(prepared.document);
   history_.Clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
   layout_.ForgetWidest();
-  layout_.MeasureRows(0, document_.RowCount() - 1);
+  layout_.Widen(prepared.widestRow);
   UpdateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);

@@ -30,6 +30,16 @@ class GbkMemo : public QAbstractScrollArea {
 
   // Replaces the whole text with a copy of `bytes`.
   void SetBytes(std::string_view bytes);
+  // A text made ready to be shown, on any thread while the editor's font
+  // stays: its copy of the bytes, its rows and their widths are the long
+  // part of SetBytes.
+  struct PreparedText {
+    GbkDocument document;
+    qreal widestRow = 0;
+  };
+  PreparedText Prepare(std::string_view bytes) const;
+  // Replaces the whole text with `prepared`.
+  void SetPrepared(PreparedText prepared);
   // Appends `bytes` at the end of the text.
   void AppendBytes(std::string_view bytes);
   // Makes the text empty.

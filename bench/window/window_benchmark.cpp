@@ -99,15 +99,23 @@ class StallClock {
   qint64 longest_ = 0;
 };
 
-// Confirms the save dialog, once shown, with `file`, and the questions
-// after it with Yes.
-void ConfirmSave(TForm1& form, const QString& file) {
-  QTimer::singleShot(0, &form, [file] {
+// Confirms the save dialog with `file` once the check before it is done and
+// the dialog shown.
+void ConfirmDialogWhenShown(TForm1& form, const QString& file) {
+  QTimer::singleShot(1, &form, [&form, file] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
+    if (dialog == nullptr) {
+      ConfirmDialogWhenShown(form, file);
+      return;
+    }
     dialog->selectFile(file);
     static_cast<QDialog*>(dialog)->accept();
   });
+}
+
+// Clicks 保存XML文件 and confirms its dialog with `file`.
+void ConfirmSave(TForm1& form, const QString& file) {
+  ConfirmDialogWhenShown(form, file);
   form.findChild<QPushButton*>(QStringLiteral("SaveFile"))->click();
 }
 

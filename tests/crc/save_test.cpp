@@ -5,6 +5,7 @@
 
 #include "crc/companion.h"
 #include "crc/crc32.h"
+#include "files/stop.h"
 #include "tests/support/fixtures.h"
 
 namespace tessarine {
@@ -64,6 +65,23 @@ TEST_F(SaveTest, DeclarationThatCannotBeWrittenThrowsAndWritesNothing) {
   EXPECT_THROW(SaveDeclaration(dir.Path("missing/out_JK.XML"), editor, messages), FileError);
   EXPECT_TRUE(dir.Names().empty());
   EXPECT_EQ(editor.GetText(), declaration);
+}
+
+// The window's 取消 during a save: the old pair stays, nothing is staged.
+TEST_F(SaveTest, SaveAskedToStopLeavesTheOldPairAndTheEditor) {
+  dir.Write("out_JK.XML", "the old declaration");
+  dir.Write("out_CRC.XML", "the old companion");
+  editor.SetText(declaration);
+  const std::atomic<bool> stop = true;
+  {
+    const StopRequestScope scope(stop);
+    EXPECT_THROW(SaveDeclaration(dir.Path("out_JK.XML"), editor, messages), WorkStopped);
+  }
+  EXPECT_EQ(testing::ReadBytes(dir.Path("out_JK.XML")), "the old declaration");
+  EXPECT_EQ(testing::ReadBytes(dir.Path("out_CRC.XML")), "the old companion");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out_CRC.XML", "out_JK.XML"})) << "no temporary file left behind";
+  EXPECT_EQ(editor.GetText(), declaration);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

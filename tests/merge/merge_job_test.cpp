@@ -4,6 +4,7 @@
 
 #include "files/read.h"
 #include "files/replace.h"
+#include "files/stop.h"
 #include "merge/messages.h"
 #include "merge/readers.h"
 #include "tests/support/fixtures.h"
@@ -36,6 +37,54 @@ class MergeJobTest : public ::testing::Test {
   testing::RecordingMessages messages;
   MergeJob job{editor, messages};
 };
+
+// The user's 取消 in the middle of a batch: the first message asks the work
+// to stop, and the next read obeys.
+class StopAtFirstMessage final : public MessageSink {
+ public:
+  void ShowError(const Message&) override { stop = true; }
+  void ShowInformation(const Message&) override { stop = true; }
+  std::atomic<bool> stop = false;
+};
+
+TEST_F(MergeJobTest, StoppedBatchLeavesTheMergeAsItWas) {
+  const std::string a = Write("a.xml", {});
+  const std::string b = Write("b.xml", {.records = {"3"}});
+  const std::string c = Write("c.xml", {.records = {"4"}});
+  ASSERT_TRUE(job.Open(a));
+  const std::string before = job.MergedText();
+
+  StopAtFirstMessage stopping;
+  MergeJob stopped{editor, stopping};
+  ASSERT_TRUE(stopped.Open(a));
+  {
+    const StopRequestScope scope(stopping.stop);
+    EXPECT_THROW(stopped.OpenAll({b, a, c}), WorkStopped);  // b merged, a refused, c stopped
+  }
+  EXPECT_EQ(stopped.MergedText(), before);
+  EXPECT_EQ(editor.GetText(), before);
+  // b's records were not kept: it merges again.
+  stopping.stop = false;
+  EXPECT_EQ(stopped.OpenAll({b}), 0);
+}
+
+TEST_F(MergeJobTest, StoppedFirstBatchLeavesNoReference) {
+  const std::string a = Write("a.xml", {});
+  editor.SetText("the usage notes");
+  StopAtFirstMessage stopping;
+  MergeJob stopped{editor, stopping};
+  {
+    const StopRequestScope scope(stopping.stop);
+    EXPECT_THROW(stopped.OpenAll({a, a, Write("c.xml", {.period = "201902"})}), WorkStopped);
+  }
+  EXPECT_EQ(stopped.OpenCount(), 0);
+  EXPECT_EQ(stopped.CurrentPath(), "");
+  EXPECT_EQ(editor.GetText(), "the usage notes");
+  // Another period is a new reference, not refused against a.
+  stopping.stop = false;
+  EXPECT_EQ(stopped.OpenAll({Write("d.xml", {.period = "201903"})}), 0);
+  EXPECT_EQ(stopped.PeriodKey(), "201903");
+}
 
 TEST_F(MergeJobTest, FirstOpenShowsTheFileAndTakesItsTrimmedKeys) {
   DeclarationFields fields;

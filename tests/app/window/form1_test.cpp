@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/background_work.h"
 #include "app/chinese.h"
 #include "app/editor/gbk_memo.h"
 #include "app/editor/gbk_table.h"
@@ -64,6 +65,18 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
   return kinds;
 }
 
+// Runs `then` once the window waits for nothing but the user: while its
+// work runs on a worker, only a message box of that work is waited for.
+void WhenWindowWaits(std::function<void()> then) {
+  QTimer::singleShot(0, [then = std::move(then)] {
+    if (WorkInProgress() && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr) {
+      WhenWindowWaits(then);
+      return;
+    }
+    then();
+  });
+}
+
 // Reads and closes the message boxes that appear from now on, one fresh
 // single-shot per box: a timer does not fire again while its own slot waits
 // in the box's exec(). A question is answered with `reply`. A file dialog
@@ -71,7 +84,7 @@ QStringList Kinds(const std::vector<SeenBox>& seen) {
 // or cancelled when there is none.
 void AnswerBoxes(std::vector<SeenBox>* seen, QMessageBox::StandardButton reply = QMessageBox::Yes,
                  const QString& file = {}) {
-  QTimer::singleShot(0, [seen, reply, file] {
+  WhenWindowWaits([seen, reply, file] {
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
       seen->push_back({dialog->objectName(), {}, QMessageBox::NoIcon, {}, QMessageBox::NoButton});
       if (file.isEmpty()) {
@@ -231,7 +244,7 @@ class Form1Test : public QObject {
 // Runs `inspect` on the file dialog `name` once it is shown by the next
 // event loop (the dialogs are made anew for each run).
 void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileDialog*)> inspect) {
-  QTimer::singleShot(0, owner, [owner, name, inspect] {
+  WhenWindowWaits([owner, name, inspect] {
     auto* shown = owner->findChild<QFileDialog*>(name);
     QVERIFY2(shown != nullptr, name);
     inspect(shown);
@@ -606,7 +619,7 @@ void Form1Test::givenNamesOpenTheOthersAndOneBoxSaysWhatFailed() {
   const std::string b = Write("b.xml", {.records = {"3"}});
 
   bool editorMergedUnderTheBox = false;
-  QTimer::singleShot(0, [&] {
+  WhenWindowWaits([&] {
     editorMergedUnderTheBox = QApplication::activeModalWidget() != nullptr && Countrecord(MemoBytes()) == 3;
   });
   std::vector<SeenBox> seen;
@@ -1382,7 +1395,7 @@ void Form1Test::windowKeysWorkWhereverTheFocusIs() {
   Button("SaveFile")->setFocus();
   QString seen;
   QString text;
-  QTimer::singleShot(0, [&] {
+  WhenWindowWaits([&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return;
     seen = modal->windowTitle();

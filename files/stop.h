@@ -1,0 +1,44 @@
+// Long work that the user may stop. The thread running it holds a stop
+// request; the work checks it between its pieces and leaves by throwing
+// WorkStopped, so that whatever it staged is dropped on the way out.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+namespace tessarine {
+
+// Thrown by work that was asked to stop; no error.
+struct WorkStopped {};
+
+namespace detail {
+inline thread_local const std::atomic<bool>* stopRequest = nullptr;
+}  // namespace detail
+
+// Makes `request` this thread's stop request while it lives.
+class StopRequestScope {
+ public:
+  explicit StopRequestScope(const std::atomic<bool>& request) { detail::stopRequest = &request; }
+  ~StopRequestScope() { detail::stopRequest = nullptr; }
+  StopRequestScope(const StopRequestScope&) = delete;
+  StopRequestScope& operator=(const StopRequestScope&) = delete;
+};
+
+// Throws WorkStopped when this thread's work has been asked to stop.
+inline void ThrowIfStopped() {
+  if (detail::stopRequest != nullptr && detail::stopRequest->load(std::memory_order_relaxed)) throw WorkStopped{};
+}
+
+// Hands `text` to `consume` in pieces small enough to stop between soon.
+template <typename Consume>
+void ConsumeInPieces(std::string_view text, Consume&& consume) {
+  constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
+  for (std::size_t at = 0; at < text.size(); at += kPieceBytes) {
+    ThrowIfStopped();
+    consume(text.substr(at, std::min(kPieceBytes, text.size() - at)));
+  }
+}
+
+}  // namespace tessarine
