@@ -6,7 +6,7 @@
 #include <QTranslator>
 
 #include "app/gbk_text.h"
-#include "crc/inspection.h"
+#include "crc/review.h"
 #include "merge/reason_chinese.h"
 
 namespace tessarine {
@@ -25,17 +25,17 @@ QString Gbk(const std::string& bytes) {
 // the others, which answers in the user's language.
 std::string QtSystemWords(int systemCode) { return qt_error_string(systemCode).toStdString(); }
 
-// The check's keys, in the order Inspection::Keys gives them.
+// The check's keys, in the order DeclarationReview::Keys gives them.
 constexpr const char* kKeyNames[] = {"纳税人识别号", "抵扣发票种类", "所属时期"};
 
-QString CountFinding(const Inspection& found) {
+QString CountFinding(const DeclarationReview& found) {
   const QString declared = found.declaredCount
                                ? QStringLiteral("声明的记录数为%1").arg(Quoted(Gbk(*found.declaredCount)))
                                : QStringLiteral("没有声明记录数");
   return declared + QStringLiteral("，实际有 %1 条记录").arg(found.foundCount);
 }
 
-QString DuplicatesFinding(const Inspection& found) {
+QString DuplicatesFinding(const DeclarationReview& found) {
   QStringList where;
   for (const DuplicatePair& pair : found.pairs) {
     where << QStringLiteral("第 %1 行重复第 %2 行").arg(pair.repeat.line).arg(pair.first.line);
@@ -44,7 +44,7 @@ QString DuplicatesFinding(const Inspection& found) {
   return QStringLiteral("有 %1 条记录重复：%2%3").arg(found.duplicates).arg(where.join(u'，'), more);
 }
 
-QString SameInvoicesFinding(const Inspection& found) {
+QString SameInvoicesFinding(const DeclarationReview& found) {
   QStringList where;
   for (const SameInvoicePair& pair : found.invoicePairs) {
     QStringList differing;
@@ -61,7 +61,7 @@ QString SameInvoicesFinding(const Inspection& found) {
 
 }  // namespace
 
-QStringList ChineseFindings(const Inspection& found) {
+QStringList ChineseFindings(const DeclarationReview& found) {
   QStringList findings;
   if (!found.IsGbk()) {
     findings << (found.encoding.empty() ? QStringLiteral("没有声明编码，申报文件应为 GBK 编码")

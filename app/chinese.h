@@ -11,7 +11,7 @@ class QCoreApplication;
 
 namespace tessarine {
 
-struct Inspection;
+struct DeclarationReview;
 
 // Installs Qt's Chinese translation of its own texts (file dialogs, context
 // menus) from Qt's translations folder, or from a "translations" folder
@@ -28,6 +28,6 @@ QString Chinese(const Reason& reason);
 // What keeps `found`, a declaration, from passing the check, a line each: an
 // encoding other than GBK, empty keys, a count that disagrees, repeated
 // records.
-QStringList ChineseFindings(const Inspection& found);
+QStringList ChineseFindings(const DeclarationReview& found);
 
 }  // namespace tessarine

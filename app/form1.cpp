@@ -32,7 +32,7 @@
 #include "app/window_place.h"
 #include "app/window_settings.h"
 #include "crc/companion.h"
-#include "crc/inspection.h"
+#include "crc/review.h"
 #include "crc/save.h"
 #include "files/save_steps.h"
 #include "files/stop.h"
@@ -430,11 +430,11 @@ void TForm1::SaveFileClick() {
 
 bool TForm1::MaySave() {
   const std::string_view text = editor_->GetText();
-  Inspection found;
-  const bool inspected = RunWithProgress(this, QString::fromUtf8("正在检查…"), [&] {
-    found = InspectDeclaration([text](const auto& consume) { ConsumeInPieces(text, consume); });
+  DeclarationReview found;
+  const bool reviewed = RunWithProgress(this, QString::fromUtf8("正在检查…"), [&] {
+    found = ReviewDeclaration([text](const auto& consume) { ConsumeInPieces(text, consume); });
   });
-  if (!inspected) return false;
+  if (!reviewed) return false;
   if (found.fault) {
     messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
     return false;

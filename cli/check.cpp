@@ -12,7 +12,7 @@
 #include "cli/console_services.h"
 #include "cli/exit_status.h"
 #include "crc/companion.h"
-#include "crc/inspection.h"
+#include "crc/review.h"
 #include "files/read.h"
 #include "files/replace.h"
 #include "files/utf8.h"
@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 3> kKeyNames = {"taxpayer", "schema", "pe
 struct Report {
   std::string file;
   std::string readError;  // why the file could not be read, if it could not
-  Inspection found;
+  DeclarationReview found;
   CompanionState companion = CompanionState::kMissing;
   std::string companionPath;
   std::string companionDetail;  // why it is missing, what differs, or why it cannot be read
@@ -52,14 +52,14 @@ Report Examine(const std::string& file) {
   try {
     if (file == "-") {
       // Standard input has no folder, so no companion beside it.
-      report.found = InspectDeclaration([&file](const auto& consume) { ReadStream(file, consume); });
+      report.found = ReviewDeclaration([&file](const auto& consume) { ReadStream(file, consume); });
       return report;
     }
     report.companionPath = CompanionPath(file);
     const PairReading held = HoldPairForReading(file);
     // A file that shrinks while it is read throws at the end, so nothing
-    // found counts before the inspection returns.
-    report.found = InspectDeclaration([&file](const auto& consume) { ReadBlocks(file, consume); });
+    // found counts before the review returns.
+    report.found = ReviewDeclaration([&file](const auto& consume) { ReadBlocks(file, consume); });
     CheckCompanion(report);
   } catch (const FileError& e) {
     report.readError = e.what();

@@ -6,7 +6,7 @@
 // written through; a hard link to the old file keeps the old bytes, since
 // the new file is another file. A declaration and its CRC companion are one
 // unit: both are put in place, or neither, under a lock on the pair that
-// other savers of it respect; a save that an interruption or a crash cut
+// other savers of it keep to; a save that an interruption or a crash cut
 // short is finished or undone by the next save or reading of the pair.
 #pragma once
 

@@ -241,13 +241,13 @@ class Form1Test : public QObject {
   std::unique_ptr<TForm1> form_;
 };
 
-// Runs `inspect` on the file dialog `name` once it is shown by the next
+// Runs `look` on the file dialog `name` once it is shown by the next
 // event loop (the dialogs are made anew for each run).
-void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileDialog*)> inspect) {
-  WhenWindowWaits([owner, name, inspect] {
+void WhenDialogShown(QWidget* owner, const char* name, std::function<void(QFileDialog*)> look) {
+  WhenWindowWaits([owner, name, look] {
     auto* shown = owner->findChild<QFileDialog*>(name);
     QVERIFY2(shown != nullptr, name);
-    inspect(shown);
+    look(shown);
   });
 }
 

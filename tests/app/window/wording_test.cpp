@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "app/chinese.h"
-#include "crc/inspection.h"
+#include "crc/review.h"
 #include "merge/reason.h"
 
 namespace tessarine {
@@ -88,7 +88,7 @@ TEST(Wording, CheckFindingsInChinese) {
     return record;
   };
   const auto withPairs = [&onLine](std::uint64_t duplicates, std::size_t pairs) {
-    Inspection found;
+    DeclarationReview found;
     found.entry.taxpayer = "1";
     found.entry.schema = "S";
     found.entry.period = "2";
@@ -99,18 +99,18 @@ TEST(Wording, CheckFindingsInChinese) {
     for (std::size_t i = 0; i < pairs; ++i) found.pairs.push_back({onLine(7), onLine(8 + i)});
     return found;
   };
-  Inspection sameInvoices = withPairs(0, 0);
+  DeclarationReview sameInvoices = withPairs(0, 0);
   sameInvoices.sameInvoices = 3;
   sameInvoices.invoicePairs = {{onLine(7), onLine(9), "JKSHM=\"1\"", {"JE", "SE"}},
                                {onLine(8), onLine(10), "FPDM=\"2\" FPHM=\"3\"", {}}};
-  Inspection unlabelled = withPairs(0, 0);
+  DeclarationReview unlabelled = withPairs(0, 0);
   unlabelled.encoding.clear();
   unlabelled.declaredCount.reset();
   unlabelled.entry.schema = " \t";
   unlabelled.entry.taxpayer.clear();
   const struct {
     const char* name;
-    Inspection found;
+    DeclarationReview found;
     QStringList findings;
   } cases[] = {
       {"passed", withPairs(0, 0), {}},

@@ -32,7 +32,7 @@ struct SameInvoicePair {
   std::vector<std::string> differing;  // the attributes whose values differ, or that one of them lacks
 };
 
-struct Inspection {
+struct DeclarationReview {
   // The pairs kept of a declaration's duplicates: the first few.
   static constexpr std::size_t kPairsKept = 5;
 
@@ -63,9 +63,9 @@ struct Inspection {
   bool Passed() const;
 };
 
-// Inspects the declaration that `bytes` makes, with lines and columns as the
+// Reviews the declaration that `bytes` makes, with lines and columns as the
 // editor shows them. `bytes` is asked a second time when records repeat, for
 // where the first of each stands. Throws what `bytes` throws.
-Inspection InspectDeclaration(const DeclarationBytes& bytes);
+DeclarationReview ReviewDeclaration(const DeclarationBytes& bytes);
 
 }  // namespace tessarine

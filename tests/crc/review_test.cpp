@@ -1,4 +1,4 @@
-#include "crc/inspection.h"
+#include "crc/review.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ struct Case {
   bool declaration;
 };
 
-TEST(InspectionTest, FindsWhatCheckFails) {
+TEST(ReviewTest, FindsWhatCheckFails) {
   const std::string good = MakeDeclaration({});
   const Case cases[] = {
       {"as exported", good, true, true, 0, false, true, true},
@@ -55,7 +55,7 @@ TEST(InspectionTest, FindsWhatCheckFails) {
   for (const Case& c : cases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.text.size()}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-      const Inspection found = InspectDeclaration(InPieces(c.text, piece));
+      const DeclarationReview found = ReviewDeclaration(InPieces(c.text, piece));
       EXPECT_EQ(found.Passed(), c.passed);
       EXPECT_EQ(found.CountsAgree(), c.countsAgree);
       EXPECT_EQ(found.duplicates, c.duplicates);
@@ -66,9 +66,9 @@ TEST(InspectionTest, FindsWhatCheckFails) {
   }
 }
 
-TEST(InspectionTest, NamesWhereEachRepeatAndItsFirstStand) {
+TEST(ReviewTest, NamesWhereEachRepeatAndItsFirstStand) {
   const std::string text = MakeDeclaration({.records = {"1", "2", "1", "2", "2"}});
-  const Inspection found = InspectDeclaration(InPieces(text, text.size()));
+  const DeclarationReview found = ReviewDeclaration(InPieces(text, text.size()));
   ASSERT_EQ(found.pairs.size(), 3u);
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> lines = {{9, 7}, {10, 8}, {11, 8}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -83,7 +83,7 @@ TEST(InspectionTest, NamesWhereEachRepeatAndItsFirstStand) {
 // The corrected invoice merged back in: line 7 declares the payment book
 // with the corrected amount, line 9 with the old one; line 10 repeats line 9
 // whole, a duplicate but no second pair.
-TEST(InspectionTest, FindsRecordsOfOneInvoiceNumberWithOtherBytes) {
+TEST(ReviewTest, FindsRecordsOfOneInvoiceNumberWithOtherBytes) {
   using testing::PaymentBook;
   const std::string text = MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"),
                                                          PaymentBook("420200000000000002", "10.00"),
@@ -91,7 +91,7 @@ TEST(InspectionTest, FindsRecordsOfOneInvoiceNumberWithOtherBytes) {
                                                          PaymentBook("420200000000000001", "670587.14")}});
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, text.size()}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
-    const Inspection found = InspectDeclaration(InPieces(text, piece));
+    const DeclarationReview found = ReviewDeclaration(InPieces(text, piece));
     EXPECT_FALSE(found.Passed());
     EXPECT_TRUE(found.CountsAgree());
     EXPECT_EQ(found.duplicates, 1u);
@@ -106,14 +106,14 @@ TEST(InspectionTest, FindsRecordsOfOneInvoiceNumberWithOtherBytes) {
   // Without the old amount it passes.
   const std::string corrected = MakeDeclaration({.records = {PaymentBook("420200000000000001", "123456.14"),
                                                               PaymentBook("420200000000000002", "10.00")}});
-  EXPECT_TRUE(InspectDeclaration(InPieces(corrected, corrected.size())).Passed());
+  EXPECT_TRUE(ReviewDeclaration(InPieces(corrected, corrected.size())).Passed());
 }
 
-TEST(InspectionTest, KeepsTheFirstFewPairs) {
-  std::vector<std::string> records(Inspection::kPairsKept + 3, "1");
-  const Inspection found = InspectDeclaration(InPieces(MakeDeclaration({.records = records}), 64));
+TEST(ReviewTest, KeepsTheFirstFewPairs) {
+  std::vector<std::string> records(DeclarationReview::kPairsKept + 3, "1");
+  const DeclarationReview found = ReviewDeclaration(InPieces(MakeDeclaration({.records = records}), 64));
   EXPECT_EQ(found.duplicates, records.size() - 1);
-  EXPECT_EQ(found.pairs.size(), Inspection::kPairsKept);
+  EXPECT_EQ(found.pairs.size(), DeclarationReview::kPairsKept);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "crc/inspection.h"
+#include "crc/review.h"
 
 #include <algorithm>
 #include <string_view>
@@ -112,34 +112,34 @@ void DescribeInvoicePairs(const DeclarationBytes& bytes, std::vector<SameInvoice
 
 }  // namespace
 
-bool Inspection::KeyEmpty(std::size_t key) const { return TrimBlanks(*Keys()[key]).empty(); }
+bool DeclarationReview::KeyEmpty(std::size_t key) const { return TrimBlanks(*Keys()[key]).empty(); }
 
-bool Inspection::AnyKeyEmpty() const { return KeyEmpty(0) || KeyEmpty(1) || KeyEmpty(2); }
+bool DeclarationReview::AnyKeyEmpty() const { return KeyEmpty(0) || KeyEmpty(1) || KeyEmpty(2); }
 
-bool Inspection::CountsAgree() const { return declaredCount == DecimalText(foundCount); }
+bool DeclarationReview::CountsAgree() const { return declaredCount == DecimalText(foundCount); }
 
-bool Inspection::IsGbk() const { return SameEncoding(encoding, "GBK"); }
+bool DeclarationReview::IsGbk() const { return SameEncoding(encoding, "GBK"); }
 
-bool Inspection::Passed() const {
+bool DeclarationReview::Passed() const {
   return !fault && IsGbk() && !AnyKeyEmpty() && CountsAgree() && duplicates == 0 && sameInvoices == 0;
 }
 
-Inspection InspectDeclaration(const DeclarationBytes& bytes) {
-  Inspection found;
+DeclarationReview ReviewDeclaration(const DeclarationBytes& bytes) {
+  DeclarationReview found;
   CompanionEntryBuilder entry;
   RecordIndex seen;
   RecordIndex invoices;
   DeclarationScanner scanner([&found, &seen, &invoices](const FoundRecord& record) {
     if (!seen.Insert(record.hash)) {
       ++found.duplicates;
-      if (found.pairs.size() < Inspection::kPairsKept) found.pairs.push_back({{}, record});
+      if (found.pairs.size() < DeclarationReview::kPairsKept) found.pairs.push_back({{}, record});
       return;
     }
     // A record seen before has its number seen with it; any other with a
     // number seen is the same invoice with other bytes.
     if (record.invoice == kNoInvoice || invoices.Insert(record.invoice)) return;
     ++found.sameInvoices;
-    if (found.invoicePairs.size() < Inspection::kPairsKept) found.invoicePairs.push_back({{}, record, {}, {}});
+    if (found.invoicePairs.size() < DeclarationReview::kPairsKept) found.invoicePairs.push_back({{}, record, {}, {}});
   });
   EachBlock(bytes, [&](std::string_view raw, std::string_view shown) {
     entry.Feed(raw);
