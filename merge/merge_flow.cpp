@@ -51,14 +51,20 @@ bool MergeFlow::Open(const std::string& path) {
                                 .limit = referenceLimit_});
     }
   } catch (const FileError& e) {
-    CannotRead(path, e);
-    return false;
+    return CannotRead(path, e);
   }
   return reference ? TakeReference(path) : Merge(path);
 }
 
-void MergeFlow::CannotRead(const std::string& path, const FileError& error) {
+bool MergeFlow::CannotRead(const std::string& path, const FileError& error) {
+  // A merge that writes as it reads can fail on its output: that is no
+  // fault of the file read, and ends the merge. Opening a file, or a name
+  // the system cannot hold, is always the file's.
+  const FileFault& fault = error.Fault();
+  const bool itsOwn = fault.operation == FileOperation::kOpen || fault.operation == FileOperation::kUseName;
+  if (!itsOwn && fault.path != path) throw;
   messages_.ShowInformation(Message{Notice::kNoFileOpened, path, error.Fault()});
+  return false;
 }
 
 bool MergeFlow::TakeReference(const std::string& path) {
@@ -84,8 +90,7 @@ bool MergeFlow::Merge(const std::string& path) {
     }
     if (excluding) text_.Exclude(verdict.skipped, rest_);
   } catch (const FileError& e) {
-    CannotRead(path, e);
-    return false;
+    return CannotRead(path, e);
   }
   const ScannedText& kept = excluding ? rest_ : scanned_;
   const std::uint64_t headLength = rules_.Head().length;

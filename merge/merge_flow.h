@@ -80,7 +80,9 @@ class MergeFlow {
 
  private:
   bool Open(const std::string& path);
-  void CannotRead(const std::string& path, const FileError& error);
+  // Says that the file at `path` cannot be read, for `error`, and returns
+  // false; rethrows an error of another file.
+  bool CannotRead(const std::string& path, const FileError& error);
   bool TakeReference(const std::string& path);
   bool Merge(const std::string& path);
 

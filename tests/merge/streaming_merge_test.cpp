@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -178,6 +179,48 @@ TEST(StreamingMerge, FileChangedWhileMergedIsNotWritten) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.Fault().problem, FileProblem::kChanged);
     EXPECT_EQ(std::string(e.what()), "File " + ShownName(b) + " changed while it was merged");
+  }
+}
+
+// An output whose disk fills once it holds `room` bytes.
+class FullOutput final : public MergeOutput {
+ public:
+  explicit FullOutput(std::size_t room) : room_(room) {}
+  void Append(std::string_view bytes) override {
+    if (text_.Text().size() + bytes.size() > room_) {
+      throw FileError(FileFault{.operation = FileOperation::kWrite, .path = "out_JK.XML", .systemCode = ENOSPC});
+    }
+    text_.Append(bytes);
+  }
+  void WriteAt(std::uint64_t offset, std::string_view bytes) override { text_.WriteAt(offset, bytes); }
+  std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) override {
+    return text_.ReadAt(offset, into, size);
+  }
+  void Truncate(std::uint64_t size) override { text_.Truncate(size); }
+
+ private:
+  std::size_t room_;
+  StringOutput text_;
+};
+
+// The output's fault is the output's: the files being read are not said to
+// be unreadable for it.
+TEST(StreamingMerge, AnOutputThatCannotBeWrittenIsNotTheInputsFault) {
+  testing::ScratchDir dir;
+  const std::string a = dir.Write("a.xml", MakeDeclaration({}));
+  const std::string b = dir.Write("b.xml", MakeDeclaration({.records = {"3"}}));
+  for (const std::size_t room : {std::size_t{0}, MakeDeclaration({}).size()}) {
+    testing::RecordingMessages messages;
+    FullOutput output(room);
+    StreamingMerge merge(messages, output);
+    try {
+      merge.OpenAll({a, b});
+      merge.Finish();
+      FAIL() << "written to a full disk, room " << room;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Fault().path, "out_JK.XML");
+    }
+    EXPECT_TRUE(messages.shown.empty()) << "room " << room;
   }
 }
 
