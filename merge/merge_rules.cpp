@@ -75,33 +75,32 @@ Verdict WithMessage(Notice notice, Reason reason = {}, std::uint64_t count = 0) 
   return verdict;
 }
 
-// Where the records of `text` that `held` holds lie. Neighbours make one
-// range, so that a run of them costs no more than one.
-std::vector<ByteRange> HeldBytes(const RecordIndex& held, const ScannedText& text) {
-  std::vector<ByteRange> ranges;
-  for (std::size_t i = 0; i < text.records.size(); ++i) {
-    if (!held.Contains(text.records[i])) continue;
-    const ByteRange bytes = text.RecordBytes(i);
-    if (!ranges.empty() && ranges.back().to == bytes.from) {
-      ranges.back().to = bytes.to;
-    } else {
-      ranges.push_back(bytes);
-    }
-  }
-  return ranges;
-}
+// What the merge holds of a later file's records.
+struct HeldRecords {
+  std::uint64_t known = 0;  // records merged before
+  // Where they lie. Neighbours make one range, so that a run of them costs
+  // no more than one.
+  std::vector<ByteRange> bytes;
+  std::uint64_t invoices = 0;  // records not merged before whose invoice number was
+  std::size_t firstInvoice = 0;
+};
 
-// How many records of `text` that `records` does not hold carry an invoice
-// number that it does, and the first of them.
-std::pair<std::uint64_t, std::size_t> InvoicesHeld(const RecordIndex& records, const ScannedText& text) {
-  std::uint64_t held = 0;
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < text.records.size(); ++i) {
-    const RecordId& key = text.records[i];
-    if (!CarriesInvoice(key) || !records.ContainsHigh(key.high) || records.Contains(key)) continue;
-    if (held++ == 0) first = i;
-  }
-  return {held, first};
+HeldRecords Held(const RecordIndex& records, const ScannedText& text) {
+  HeldRecords held;
+  records.FindAll(text.records, [&](std::size_t i, RecordIndex::Held found) {
+    if (found.hash) {
+      ++held.known;
+      const ByteRange bytes = text.RecordBytes(i);
+      if (!held.bytes.empty() && held.bytes.back().to == bytes.from) {
+        held.bytes.back().to = bytes.to;
+      } else {
+        held.bytes.push_back(bytes);
+      }
+    } else if (found.high && CarriesInvoice(text.records[i]) && held.invoices++ == 0) {
+      held.firstInvoice = i;
+    }
+  });
+  return held;
 }
 
 }  // namespace
@@ -122,22 +121,22 @@ Verdict MergeRules::Consider(const ScannedText& text) const {
     return WithMessage(Notice::kOtherEncoding, ValuesDiffer{encoding_, std::move(encoding)});
   }
 
-  const std::uint64_t known = records_.CountContained(text.records);
+  HeldRecords held = Held(records_, text);
+  const std::uint64_t known = held.known;
   if (!text.records.empty() && known == text.records.size()) return WithMessage(Notice::kAlreadyMerged);
   if (known > 0 && refusePartlyMerged_) return WithMessage(Notice::kSomeAlreadyMerged, {}, known);
   // The whole-record rule cannot see an invoice declared again with other
   // bytes (an amount corrected since): such a record is taken, not skipped,
   // but said.
-  const auto [invoicesHeld, firstInvoiceHeld] = InvoicesHeld(records_, text);
-  Verdict sameInvoices = WithMessage(Notice::kInvoicesMergedBefore, {}, invoicesHeld);
-  sameInvoices.firstInvoiceMergedBefore = firstInvoiceHeld;
-  if (invoicesHeld > 0 && refusePartlyMerged_) return sameInvoices;
+  Verdict sameInvoices = WithMessage(Notice::kInvoicesMergedBefore, {}, held.invoices);
+  sameInvoices.firstInvoiceMergedBefore = held.firstInvoice;
+  if (held.invoices > 0 && refusePartlyMerged_) return sameInvoices;
   Verdict verdict = known > 0 ? WithMessage(Notice::kSomeAlreadyMerged, {}, known) : Verdict{};
   verdict.taken = true;
-  if (known > 0) verdict.skipped = HeldBytes(records_, text);
-  if (invoicesHeld > 0) {
+  verdict.skipped = std::move(held.bytes);
+  if (held.invoices > 0) {
     verdict.invoicesMergedBefore = std::move(sameInvoices.message);
-    verdict.firstInvoiceMergedBefore = firstInvoiceHeld;
+    verdict.firstInvoiceMergedBefore = held.firstInvoice;
   }
   return verdict;
 }

@@ -247,13 +247,22 @@ bool RecordIndex::Contains(const RecordId& hash) const {
   return homes_ > 0 && slots_[SlotOf(hash)] == hash;
 }
 
-bool RecordIndex::ContainsHigh(std::uint64_t high) const {
-  if (high == 0 && holdsZero_) return true;
-  if (homes_ == 0) return false;
-  // The hashes with these top bits lie together, from where the smallest
-  // of them would.
-  const RecordId& first = slots_[SlotOf({high == 0 ? 1u : 0u, high})];
-  return !IsFree(first) && first.high == high;
+RecordIndex::Held RecordIndex::Find(const RecordId& hash) const {
+  if (IsFree(hash)) {
+    // {1, 0} is the smallest other hash with its top half.
+    const Held other = Find({1, 0});
+    return {holdsZero_, holdsZero_ || other.high};
+  }
+  // {0, 0}, kept apart, shares its top half with {x, 0}.
+  const bool zeroShares = hash.high == 0 && holdsZero_;
+  if (homes_ == 0) return {false, zeroShares};
+  const std::size_t slot = SlotOf(hash);
+  const RecordId& at = slots_[slot];
+  if (at == hash) return {true, true};
+  // The hashes with one top half lie together, in order, with no free slot
+  // between them: one of them lies where this one would go, or just before.
+  const auto sameHigh = [&hash](const RecordId& other) { return !IsFree(other) && other.high == hash.high; };
+  return {false, zeroShares || sameHigh(at) || (slot > 0 && sameHigh(slots_[slot - 1]))};
 }
 
 bool RecordIndex::Insert(const RecordId& hash) {
@@ -303,18 +312,6 @@ void RecordIndex::Rebuild(std::size_t homes) {
 
 const RecordId* RecordIndex::HomeAddress(const RecordId& hash) const {
   return homes_ > 0 ? &slots_[HomeSlot(hash)] : nullptr;
-}
-
-// Far enough ahead to cover a trip to memory, near enough to stay in cache.
-constexpr std::size_t kPrefetchDistance = 16;
-
-std::size_t RecordIndex::CountContained(const std::vector<RecordId>& hashes) const {
-  std::size_t contained = 0;
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
-    contained += Contains(hashes[i]) ? 1 : 0;
-  }
-  return contained;
 }
 
 void RecordIndex::InsertAll(const std::vector<RecordId>& hashes) {

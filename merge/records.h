@@ -52,7 +52,7 @@ RecordId InvoiceHash(std::string_view number);
 // record's hash with the lowest bit clear. Records alike have one key, and
 // two that differ share one only when 127 bits of their hashes agree. One
 // set of keys then tells both whether a record was merged before and
-// whether its invoice number was (RecordIndex::ContainsHigh), in sixteen
+// whether its invoice number was (RecordIndex::Find), in sixteen
 // bytes a record.
 RecordId MergeKey(const RecordId& hash, const RecordId& invoice);
 inline bool CarriesInvoice(const RecordId& key) { return (key.low & 1) != 0; }
@@ -135,14 +135,25 @@ class RecordIndex {
   // Room for `records` in all without growing.
   void Reserve(std::size_t records);
   bool Contains(const RecordId& hash) const;
-  // Whether it holds a hash whose top 64 bits are `high`.
-  bool ContainsHigh(std::uint64_t high) const;
+  // What it holds of a hash: the hash itself, or one with its top 64 bits.
+  struct Held {
+    bool hash = false;
+    bool high = false;
+  };
+  Held Find(const RecordId& hash) const;
   // Adds `hash`; false when it was there already.
   bool Insert(const RecordId& hash);
-  // How many of `hashes` the set holds, and adding them all: the same as
-  // Contains and Insert one by one, but each slot is asked of memory a few
-  // hashes ahead, so that a large set costs little more than a small one.
-  std::size_t CountContained(const std::vector<RecordId>& hashes) const;
+  // Find for each of `hashes` in turn, handing `each` its index and what is
+  // held, and adding them all: the same as Find and Insert one by one, but
+  // each slot is asked of memory a few hashes ahead, so that a large set
+  // costs little more than a small one.
+  template <typename Each>
+  void FindAll(const std::vector<RecordId>& hashes, Each each) const {
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (i + kPrefetchDistance < hashes.size()) __builtin_prefetch(HomeAddress(hashes[i + kPrefetchDistance]));
+      each(i, Find(hashes[i]));
+    }
+  }
   void InsertAll(const std::vector<RecordId>& hashes);
   // Forgets every hash, keeping the table.
   void Clear();
@@ -160,6 +171,8 @@ class RecordIndex {
   // order; more when a run of them would reach the last slot.
   void Rebuild(std::size_t homes);
   const RecordId* HomeAddress(const RecordId& hash) const;
+  // Far enough ahead to cover a trip to memory, near enough to stay in cache.
+  static constexpr std::size_t kPrefetchDistance = 16;
 
   TableMemory memory_;
   RecordId* slots_ = nullptr;  // {0, 0} marks a free one; the last is always free

@@ -186,7 +186,8 @@ const std::vector<std::string>& MergedFiles() {
 }
 
 // What the duplicate search adds to a merge of the eight: each file's
-// records found and hashed, counted against the records before, then added.
+// records found and hashed, looked up among the records before (themselves
+// and their invoice numbers), then added.
 void BM_DuplicateSearch8x64MiB(benchmark::State& state) {
   Throughput(state, MergedBytes(), [] {
     RecordIndex index;
@@ -194,10 +195,11 @@ void BM_DuplicateSearch8x64MiB(benchmark::State& state) {
     std::size_t known = 0;
     for (const std::string& text : MergedTexts()) {
       records.clear();
-      RecordScanner scanner([&records](const FoundRecord& record) { records.push_back(record.hash); });
+      RecordScanner scanner(
+          [&records](const FoundRecord& record) { records.push_back(MergeKey(record.hash, record.invoice)); });
       scanner.Feed(text);
       scanner.Finish();
-      known += index.CountContained(records);
+      index.FindAll(records, [&known](std::size_t, RecordIndex::Held held) { known += held.hash || held.high ? 1 : 0; });
       index.InsertAll(records);
     }
     return known + index.Size();

@@ -131,6 +131,13 @@ RecordId RandomId(std::mt19937_64& random) {
   return {low, random()};
 }
 
+// How many of `hashes` the index holds, asked in one batch.
+std::size_t Count(const RecordIndex& index, const std::vector<RecordId>& hashes) {
+  std::size_t held = 0;
+  index.FindAll(hashes, [&held](std::size_t, RecordIndex::Held found) { held += found.hash ? 1 : 0; });
+  return held;
+}
+
 TEST(RecordIndex, HoldsWhatWasInsertedThroughGrowth) {
   RecordIndex index;
   std::mt19937_64 random(7);
@@ -171,14 +178,14 @@ TEST(RecordIndex, InBatchesAsOneByOne) {
   RecordIndex index;
   index.InsertAll(first);
   EXPECT_EQ(index.Size(), first.size());
-  EXPECT_EQ(index.CountContained(first), first.size());
-  EXPECT_EQ(index.CountContained(second), 1001u);
+  EXPECT_EQ(Count(index, first), first.size());
+  EXPECT_EQ(Count(index, second), 1001u);
   index.InsertAll(second);
   EXPECT_EQ(index.Size(), first.size() + 2000);
-  EXPECT_EQ(index.CountContained(second), second.size());
+  EXPECT_EQ(Count(index, second), second.size());
   index.Clear();
   EXPECT_EQ(index.Size(), 0u);
-  EXPECT_EQ(index.CountContained(first), 0u);
+  EXPECT_EQ(Count(index, first), 0u);
 }
 
 // Hashes that crowd a few slots make long runs of full slots, which push
@@ -200,7 +207,7 @@ TEST(RecordIndex, HoldsHashesThatCrowdTogether) {
     for (std::uint64_t i = 0; i < 3000; ++i) hashes.push_back(c.hash(i));
     for (const RecordId& hash : hashes) ASSERT_TRUE(index.Insert(hash)) << c.name << " " << hash.low;
     EXPECT_EQ(index.Size(), hashes.size()) << c.name;
-    EXPECT_EQ(index.CountContained(hashes), hashes.size()) << c.name;
+    EXPECT_EQ(Count(index, hashes), hashes.size()) << c.name;
     for (const RecordId& hash : hashes) EXPECT_FALSE(index.Insert(hash)) << c.name << " " << hash.low;
     EXPECT_FALSE(index.Contains(c.hash(5000))) << c.name;
   }
@@ -238,22 +245,37 @@ TEST(TableMemory, GivesZeroedBytesOfTheSizeAskedFor) {
   }
 }
 
-// Keys that share their top half lie together: any of them answers for it.
-TEST(RecordIndex, FindsAKeyByItsTopHalf) {
+// Hashes that share their top half lie together: a search finds any of
+// them, however full the table and however they crowd.
+TEST(RecordIndex, FindsAHashByItsTopHalf) {
   std::mt19937_64 random(17);
   RecordIndex index;
   std::vector<RecordId> inserted;
   for (int i = 0; i < 5000; ++i) inserted.push_back(RandomId(random));
+  for (std::uint64_t i = 0; i < 50; ++i) inserted.push_back({i * 4 + 2, 0x5555555555555555u});
   inserted.push_back({~std::uint64_t{0}, 0});
-  inserted.push_back({0, 0x5555555555555555u});
   for (const RecordId& hash : inserted) index.Insert(hash);
-  for (const RecordId& hash : inserted) EXPECT_TRUE(index.ContainsHigh(hash.high)) << hash.high;
-  EXPECT_FALSE(index.ContainsHigh(0x5555555555555556u));
-  EXPECT_FALSE(index.ContainsHigh(~std::uint64_t{0}));
+  for (const RecordId& hash : inserted) {
+    const RecordIndex::Held found = index.Find(hash);
+    EXPECT_TRUE(found.hash && found.high) << hash.high;
+    for (const std::uint64_t low : {hash.low - 1, hash.low + 1}) {
+      const RecordIndex::Held neighbour = index.Find({low, hash.high});
+      EXPECT_TRUE(neighbour.high) << hash.high << " " << low;
+    }
+  }
+  for (const std::uint64_t low : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{1000}}) {
+    EXPECT_TRUE(index.Find({low, 0x5555555555555555u}).high) << low;
+  }
+  const RecordIndex::Held stranger = index.Find({2, 0x5555555555555556u});
+  EXPECT_FALSE(stranger.hash || stranger.high);
+  EXPECT_FALSE(index.Find({0, ~std::uint64_t{0}}).high);
+  EXPECT_TRUE(index.Find({}).high) << "{~0, 0} shares the top half of {0, 0}";
+  EXPECT_FALSE(index.Find({}).hash);
   RecordIndex zero;
-  EXPECT_FALSE(zero.ContainsHigh(0));
   zero.Insert({});
-  EXPECT_TRUE(zero.ContainsHigh(0));
+  EXPECT_TRUE(zero.Find({}).hash);
+  EXPECT_TRUE(zero.Find({5, 0}).high);
+  EXPECT_FALSE(zero.Find({5, 1}).high);
 }
 
 TEST(RecordIndex, EmptyHoldsNothing) {
