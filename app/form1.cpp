@@ -76,11 +76,11 @@ class MemoEditor final : public EditorText {
   }
   void SetText(std::string_view text) override {
     GbkMemo::PreparedText prepared = memo_.Prepare(text);
-    OnThreadOf(memo_, [&] { memo_.SetPrepared(std::move(prepared)); });
+    // Let go of here, on the worker: a big text takes a while to free.
+    GbkDocument replaced;
+    OnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
   }
-  void Clear() override {
-    OnThreadOf(memo_, [&] { memo_.ClearBytes(); });
-  }
+  void Clear() override { SetText({}); }
   void AddLine(std::string_view line) override {
     OnThreadOf(memo_, [&] {
       std::string bytes(line);
@@ -422,19 +422,21 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
 
 void TForm1::SaveFileClick() {
   bool mayChooseName = false;
-  ReportingErrors([&] { mayChooseName = MaySave(); });
+  std::string recordedName;
+  ReportingErrors([&] { mayChooseName = MaySave(recordedName); });
   if (!mayChooseName) return;
-  SaveDialog1->PresetFile(SaveSuggestion());
+  SaveDialog1->PresetFile(SaveSuggestion(recordedName));
   SaveDialog1->Execute();
 }
 
-bool TForm1::MaySave() {
+bool TForm1::MaySave(std::string& recordedName) {
   const std::string_view text = editor_->GetText();
   DeclarationReview found;
   const bool reviewed = RunWithProgress(this, QString::fromUtf8("正在检查…"), [&] {
     found = ReviewDeclaration([text](const auto& consume) { ConsumeInPieces(text, consume); });
   });
   if (!reviewed) return false;
+  recordedName = found.entry.fileName;
   if (found.fault) {
     messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
     return false;
@@ -442,17 +444,13 @@ bool TForm1::MaySave() {
   return found.Passed() || AskToSaveAnyway(ChineseFindings(found));
 }
 
-QString TForm1::SaveSuggestion() const {
+QString TForm1::SaveSuggestion(const std::string& recordedName) const {
   // The name last confirmed, saved or not: after a failed save, the folder
   // and name just tried.
   if (!savePath_.empty()) return QFile::decodeName(QByteArray::fromStdString(savePath_));
   const QString current = QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath()));
   if (saved_ || current.isEmpty()) return current;
-  try {
-    return FirstSaveSuggestion(current, Memo1->Bytes());
-  } catch (const ReasonError&) {
-    return current;  // the save will say what is wrong
-  }
+  return FirstSaveSuggestion(current, recordedName);
 }
 
 bool TForm1::SaveDialog1CanClose(const QStringList& files) {

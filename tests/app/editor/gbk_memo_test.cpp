@@ -87,6 +87,14 @@ TEST_F(GbkMemoTest, AwkwardBytesComeBackUnchanged) {
   }
 }
 
+// The window lets go of the text replaced on the worker that set the new one.
+TEST_F(GbkMemoTest, SetPreparedGivesBackTheTextItReplaces) {
+  memo_.SetBytes("old\r\ntext");
+  const GbkDocument replaced = memo_.SetPrepared(memo_.Prepare("new"));
+  EXPECT_EQ(replaced.Text(), "old\r\ntext");
+  EXPECT_EQ(memo_.Bytes(), "new");
+}
+
 TEST_F(GbkMemoTest, RandomBytesComeBackUnchanged) {
   const char likely[] = {'\r', '\n', '\x81', '\xFE', '\x80', '\xFF', '\0', '\x1A', 'a', '\xD6', '\x40'};
   std::mt19937 random(7);
