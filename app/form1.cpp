@@ -76,6 +76,8 @@ class MemoEditor final : public EditorText {
   }
   void SetText(std::string_view text) override {
     GbkMemo::PreparedText prepared = memo_.Prepare(text);
+    // Preparing a big text takes a while, and 取消 may have come meanwhile.
+    ThrowIfStopped();
     // Let go of here, on the worker: a big text takes a while to free.
     GbkDocument replaced;
     OnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
