@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
@@ -228,10 +229,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
-  const auto addPart = [this](const char* name) {
-    auto* part = new QLabel(StatusBar1);
+  // What a save wrote is too long to share the bar with the counters: while
+  // a message shows, it has the bar to itself.
+  auto* counters = new QWidget(StatusBar1);
+  auto* countersRow = new QHBoxLayout(counters);
+  countersRow->setContentsMargins(0, 0, 0, 0);
+  StatusBar1->addPermanentWidget(counters);
+  connect(StatusBar1, &QStatusBar::messageChanged, counters,
+          [counters](const QString& message) { counters->setVisible(message.isEmpty()); });
+  const auto addPart = [counters, countersRow](const char* name) {
+    auto* part = new QLabel(counters);
     part->setObjectName(QString::fromLatin1(name));
-    StatusBar1->addPermanentWidget(part);
+    countersRow->addWidget(part);
     return part;
   };
   caretPlace_ = addPart("CaretPlace");
@@ -269,6 +278,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(totalsAfterTyping_, &QTimer::timeout, this, &TForm1::UpdateTotals);
   connect(Memo1, &GbkMemo::CaretMoved, this, &TForm1::UpdateCaretPlace);
   connect(Memo1, &GbkMemo::Edited, this, [this] {
+    StatusBar1->clearMessage();
     SetUnsaved(true);
     totalsAfterTyping_->start();
   });
