@@ -214,8 +214,6 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
   viewport()->update();
 }
 
-void GbkMemo::ClearBytes() { SetBytes({}); }
-
 const std::string& GbkMemo::Bytes() const {
   if (const auto foreign = document_.FirstForeign()) {
     const GbkDocument::Place place = document_.PlaceOf(foreign->pos);

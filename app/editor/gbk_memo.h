@@ -44,8 +44,6 @@ class GbkMemo : public QAbstractScrollArea {
   GbkDocument SetPrepared(PreparedText prepared);
   // Appends `bytes` at the end of the text.
   void AppendBytes(std::string_view bytes);
-  // Makes the text empty.
-  void ClearBytes();
   // The whole text as bytes, valid until the next change. Throws
   // ReasonError with an UnencodableCharacter when the user typed a character
   // that GBK cannot encode.

@@ -81,7 +81,7 @@ TEST_F(GbkMemoTest, AwkwardBytesComeBackUnchanged) {
     memo_.grab();
     EXPECT_EQ(memo_.Bytes(), awkward.bytes);
 
-    memo_.ClearBytes();
+    memo_.SetBytes({});
     for (const char byte : awkward.bytes) memo_.AppendBytes(std::string_view(&byte, 1));
     EXPECT_EQ(memo_.Bytes(), awkward.bytes) << "appended byte by byte";
   }
@@ -107,7 +107,7 @@ TEST_F(GbkMemoTest, RandomBytesComeBackUnchanged) {
     }
     memo_.SetBytes(bytes);
     ASSERT_EQ(memo_.Bytes(), bytes) << "round " << round << " set";
-    memo_.ClearBytes();
+    memo_.SetBytes({});
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t piece = std::min(bytes.size() - at, std::size_t(1 + random() % 5));
       memo_.AppendBytes(std::string_view(bytes).substr(at, piece));
