@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
@@ -76,11 +77,13 @@ class MemoEditor final : public EditorText {
   }
   void SetText(std::string_view text) override {
     GbkMemo::PreparedText prepared = memo_.Prepare(text);
-    OnThreadOf(memo_, [&] { memo_.SetPrepared(std::move(prepared)); });
+    // Preparing a big text takes a while, and 取消 may have come meanwhile.
+    ThrowIfStopped();
+    // Let go of here, on the worker: a big text takes a while to free.
+    GbkDocument replaced;
+    OnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
   }
-  void Clear() override {
-    OnThreadOf(memo_, [&] { memo_.ClearBytes(); });
-  }
+  void Clear() override { SetText({}); }
   void AddLine(std::string_view line) override {
     OnThreadOf(memo_, [&] {
       std::string bytes(line);
@@ -226,10 +229,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
-  const auto addPart = [this](const char* name) {
-    auto* part = new QLabel(StatusBar1);
+  // What a save wrote is too long to share the bar with the counters: while
+  // a message shows, it has the bar to itself.
+  auto* counters = new QWidget(StatusBar1);
+  auto* countersRow = new QHBoxLayout(counters);
+  countersRow->setContentsMargins(0, 0, 0, 0);
+  StatusBar1->addPermanentWidget(counters);
+  connect(StatusBar1, &QStatusBar::messageChanged, counters,
+          [counters](const QString& message) { counters->setVisible(message.isEmpty()); });
+  const auto addPart = [counters, countersRow](const char* name) {
+    auto* part = new QLabel(counters);
     part->setObjectName(QString::fromLatin1(name));
-    StatusBar1->addPermanentWidget(part);
+    countersRow->addWidget(part);
     return part;
   };
   caretPlace_ = addPart("CaretPlace");
@@ -267,6 +278,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(totalsAfterTyping_, &QTimer::timeout, this, &TForm1::UpdateTotals);
   connect(Memo1, &GbkMemo::CaretMoved, this, &TForm1::UpdateCaretPlace);
   connect(Memo1, &GbkMemo::Edited, this, [this] {
+    StatusBar1->clearMessage();
     SetUnsaved(true);
     totalsAfterTyping_->start();
   });
@@ -422,19 +434,21 @@ bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::s
 
 void TForm1::SaveFileClick() {
   bool mayChooseName = false;
-  ReportingErrors([&] { mayChooseName = MaySave(); });
+  std::string recordedName;
+  ReportingErrors([&] { mayChooseName = MaySave(recordedName); });
   if (!mayChooseName) return;
-  SaveDialog1->PresetFile(SaveSuggestion());
+  SaveDialog1->PresetFile(SaveSuggestion(recordedName));
   SaveDialog1->Execute();
 }
 
-bool TForm1::MaySave() {
+bool TForm1::MaySave(std::string& recordedName) {
   const std::string_view text = editor_->GetText();
   DeclarationReview found;
   const bool reviewed = RunWithProgress(this, QString::fromUtf8("正在检查…"), [&] {
     found = ReviewDeclaration([text](const auto& consume) { ConsumeInPieces(text, consume); });
   });
   if (!reviewed) return false;
+  recordedName = found.entry.fileName;
   if (found.fault) {
     messages_->ShowError(Message{Notice::kEditorNotADeclaration, {}, *found.fault});
     return false;
@@ -442,17 +456,13 @@ bool TForm1::MaySave() {
   return found.Passed() || AskToSaveAnyway(ChineseFindings(found));
 }
 
-QString TForm1::SaveSuggestion() const {
+QString TForm1::SaveSuggestion(const std::string& recordedName) const {
   // The name last confirmed, saved or not: after a failed save, the folder
   // and name just tried.
   if (!savePath_.empty()) return QFile::decodeName(QByteArray::fromStdString(savePath_));
   const QString current = QFile::decodeName(QByteArray::fromStdString(job_->CurrentPath()));
   if (saved_ || current.isEmpty()) return current;
-  try {
-    return FirstSaveSuggestion(current, Memo1->Bytes());
-  } catch (const ReasonError&) {
-    return current;  // the save will say what is wrong
-  }
+  return FirstSaveSuggestion(current, recordedName);
 }
 
 bool TForm1::SaveDialog1CanClose(const QStringList& files) {

@@ -74,8 +74,10 @@ class TForm1 : public QWidget {
   // Whether the editor's text is worth choosing a name for: what is no
   // declaration (the usage notes, the companion shown after a save) is
   // refused at once, before the save dialog, and a declaration that the
-  // check fails only when the user says so. Throws what GetText throws.
-  bool MaySave();
+  // check fails only when the user says so. Sets `recordedName` to the name
+  // its companion would record, which the check finds on the way. Throws
+  // what GetText throws.
+  bool MaySave(std::string& recordedName);
   // The window's keys, which work wherever the focus is in it.
   void AddWindowKeys();
   // What the window says of the editor's text: the title with its name and
@@ -91,10 +93,10 @@ class TForm1 : public QWidget {
   std::optional<DeclarationTotals> TotalsOnWorker();
   // The size of the client area as designed, with the status bar below.
   QSize DesignedSize() const;
-  // The file the save dialog suggests: before the first save, the name the
-  // companion will record, beside the file opened first; after it, the file
-  // saved last.
-  QString SaveSuggestion() const;
+  // The file the save dialog suggests: before the first save,
+  // `recordedName`, the name the companion will record, beside the file
+  // opened first; after it, the file saved last.
+  QString SaveSuggestion(const std::string& recordedName) const;
 
   GbkMemo* Memo1;
   QFrame* Bevel1;

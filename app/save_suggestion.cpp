@@ -3,10 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <string>
-
-#include "crc/companion.h"
-#include "merge/readers.h"
 
 namespace tessarine {
 namespace {
@@ -25,10 +21,9 @@ bool IsUsableFileName(std::string_view name) {
 
 }  // namespace
 
-QString FirstSaveSuggestion(const QString& firstOpened, std::string_view declaration) {
-  const std::string name = CompanionFileName(JoinLines(declaration));
-  if (!IsUsableFileName(name)) return firstOpened;
-  return QDir(QFileInfo(firstOpened).absolutePath()).filePath(QString::fromLatin1(name));
+QString FirstSaveSuggestion(const QString& firstOpened, std::string_view recordedName) {
+  if (!IsUsableFileName(recordedName)) return firstOpened;
+  return QDir(QFileInfo(firstOpened).absolutePath()).filePath(QString::fromLatin1(recordedName));
 }
 
 }  // namespace tessarine

@@ -6,9 +6,9 @@
 
 namespace tessarine {
 
-// In the folder of `firstOpened`, the name the companion will record as
-// FILE NAME for `declaration` (its keys as the saved file is read back);
-// `firstOpened` itself where that name is no usable file name.
-QString FirstSaveSuggestion(const QString& firstOpened, std::string_view declaration);
+// In the folder of `firstOpened`, `recordedName`: the name the companion
+// will record as FILE NAME for the declaration (CompanionEntryBuilder's);
+// `firstOpened` itself where that is no usable file name.
+QString FirstSaveSuggestion(const QString& firstOpened, std::string_view recordedName);
 
 }  // namespace tessarine

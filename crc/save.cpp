@@ -73,6 +73,8 @@ bool SaveWithCompanion(const std::string& path, const DeclarationWriter& write, 
     messages.ShowError(Message{Notice::kCrcSaveFailed, path, e.Fault()});
     return false;
   }
+  // Saved: a stop asked for now comes too late, and the editor shows what was.
+  const UnstoppableScope saved;
   editor.Clear();
   for (const std::string& line : CompanionLines(known.fileName, known.crcText)) editor.AddLine(line);
   if (committed.unconfirmed) messages.ShowError(Message{Notice::kSavedNotConfirmed, path, *committed.unconfirmed});

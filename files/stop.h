@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace tessarine {
 
@@ -17,13 +18,27 @@ namespace detail {
 inline thread_local const std::atomic<bool>* stopRequest = nullptr;
 }  // namespace detail
 
-// Makes `request` this thread's stop request while it lives.
+// Makes `request` this thread's stop request while it lives; the one
+// before comes back after.
 class StopRequestScope {
  public:
-  explicit StopRequestScope(const std::atomic<bool>& request) { detail::stopRequest = &request; }
-  ~StopRequestScope() { detail::stopRequest = nullptr; }
+  explicit StopRequestScope(const std::atomic<bool>& request) : StopRequestScope(&request) {}
+  ~StopRequestScope() { detail::stopRequest = before_; }
   StopRequestScope(const StopRequestScope&) = delete;
   StopRequestScope& operator=(const StopRequestScope&) = delete;
+
+ protected:
+  explicit StopRequestScope(const std::atomic<bool>* request) : before_(std::exchange(detail::stopRequest, request)) {}
+
+ private:
+  const std::atomic<bool>* before_;
+};
+
+// Work past its point of no return (what follows a save's switch) runs to
+// its end: while this lives, the thread's work is not asked to stop.
+class UnstoppableScope : private StopRequestScope {
+ public:
+  UnstoppableScope() : StopRequestScope(nullptr) {}
 };
 
 // Throws WorkStopped when this thread's work has been asked to stop.

@@ -137,6 +137,9 @@ int MergeJob::OpenAll(const std::vector<std::string>& paths) {
     const std::string saved = companionShown ? mergedText_ : std::string();
     try {
       refused = flow_->OpenAll(paths);
+      text_->Release();
+      // Until the editor shows the result, a stop still undoes the batch.
+      if (text_->TakeChanged()) editor_.SetText(mergedText_);
     } catch (const WorkStopped&) {
       text_->Release();
       const std::string shown(hadReference && !companionShown ? editor_.GetText() : std::string_view());
@@ -144,12 +147,10 @@ int MergeJob::OpenAll(const std::vector<std::string>& paths) {
       throw;
     }
   }
-  text_->Release();
   if (!hadReference && flow_->Rules().HasReference()) {
     currentPath_ = flow_->ReferencePath();
     ++openCount_;
   }
-  if (text_->TakeChanged()) editor_.SetText(mergedText_);
   return refused;
 }
 

@@ -40,8 +40,9 @@ class MergeJob {
   // while it shows the companion of the last save, from the declaration
   // saved. When the editor's text is no declaration any more, every file is
   // refused with one message and nothing changes. Throws what GetText throws,
-  // and WorkStopped (files/stop.h) when the reading is asked to stop: the
-  // merge is then as it was before the call and the editor unchanged.
+  // and WorkStopped (files/stop.h) when asked to stop before the editor shows
+  // the result: the merge is then as it was before the call and the editor
+  // unchanged.
   int OpenAll(const std::vector<std::string>& paths);
 
   // Once there is a reference: the merge goes on from `declaration` (the

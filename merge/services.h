@@ -20,7 +20,8 @@ class EditorText {
   // written as bytes (a character typed by the user that GBK cannot encode),
   // naming where it is.
   virtual std::string_view GetText() const = 0;
-  // Replaces the whole text; no conversion.
+  // Replaces the whole text; no conversion. Work asked to stop (files/stop.h)
+  // may throw WorkStopped instead, before the text changes; so may Clear.
   virtual void SetText(std::string_view text) = 0;
   virtual void Clear() = 0;
   // Appends `line` and CR LF.

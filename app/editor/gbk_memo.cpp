@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "merge/reason.h"
 #include "app/editor/gbk_clipboard.h"
@@ -187,8 +188,8 @@ GbkMemo::PreparedText GbkMemo::Prepare(std::string_view bytes) const {
   return prepared;
 }
 
-void GbkMemo::SetPrepared(PreparedText prepared) {
-  document_ = std::move(prepared.document);
+GbkDocument GbkMemo::SetPrepared(PreparedText prepared) {
+  GbkDocument replaced = std::exchange(document_, std::move(prepared.document));
   history_.Clear();
   caret_ = anchor_ = 0;
   preferredX_ = -1;
@@ -199,6 +200,7 @@ void GbkMemo::SetPrepared(PreparedText prepared) {
   horizontalScrollBar()->setValue(0);
   viewport()->update();
   emit CaretMoved();
+  return replaced;
 }
 
 void GbkMemo::AppendBytes(std::string_view bytes) {
@@ -211,8 +213,6 @@ void GbkMemo::AppendBytes(std::string_view bytes) {
   UpdateScrollBars();
   viewport()->update();
 }
-
-void GbkMemo::ClearBytes() { SetBytes({}); }
 
 const std::string& GbkMemo::Bytes() const {
   if (const auto foreign = document_.FirstForeign()) {

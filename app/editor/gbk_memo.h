@@ -38,12 +38,12 @@ class GbkMemo : public QAbstractScrollArea {
     qreal widestRow = 0;
   };
   PreparedText Prepare(std::string_view bytes) const;
-  // Replaces the whole text with `prepared`.
-  void SetPrepared(PreparedText prepared);
+  // Replaces the whole text with `prepared`, and gives back the text it
+  // replaces: letting go of hundreds of MB takes a while, which a caller on
+  // another thread spends there, not on the window's.
+  GbkDocument SetPrepared(PreparedText prepared);
   // Appends `bytes` at the end of the text.
   void AppendBytes(std::string_view bytes);
-  // Makes the text empty.
-  void ClearBytes();
   // The whole text as bytes, valid until the next change. Throws
   // ReasonError with an UnencodableCharacter when the user typed a character
   // that GBK cannot encode.

@@ -84,7 +84,7 @@ void BM_Show(benchmark::State& state) {
   memo.resize(900, 600);
   for (auto _ : state) {
     state.PauseTiming();
-    memo.ClearBytes();
+    memo.SetBytes({});
     state.ResumeTiming();
     memo.SetBytes(text);
     benchmark::DoNotOptimize(memo.grab());

@@ -84,5 +84,32 @@ TEST_F(SaveTest, SaveAskedToStopLeavesTheOldPairAndTheEditor) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// The window's editor obeys a stop request too; once the pair is in place
+// the save is done, and a 取消 that comes while the last bytes are written
+// changes nothing.
+TEST_F(SaveTest, StopAskedOnceTheDeclarationIsWrittenComesTooLate) {
+  class StoppableEditor final : public testing::MemoryEditor {
+   public:
+    void Clear() override {
+      ThrowIfStopped();
+      MemoryEditor::Clear();
+    }
+  } shown;
+  std::atomic<bool> stop = false;
+  {
+    const StopRequestScope scope(stop);
+    EXPECT_TRUE(SaveWithCompanion(
+        dir.Path("out_JK.XML"),
+        [&](MergeOutput& output) {
+          output.Append(declaration);
+          stop = true;
+          return std::optional(Crc32(0, declaration));
+        },
+        shown, messages));
+  }
+  EXPECT_EQ(testing::ReadBytes(dir.Path("out_JK.XML")), declaration);
+  EXPECT_TRUE(shown.GetText().starts_with("<?xml")) << shown.GetText();
+}
+
 }  // namespace
 }  // namespace tessarine

@@ -86,6 +86,40 @@ TEST_F(MergeJobTest, StoppedFirstBatchLeavesNoReference) {
   EXPECT_EQ(stopped.PeriodKey(), "201903");
 }
 
+// The window's editor, asked to stop while it makes the result ready to
+// show, leaves its text as it was.
+class EditorStoppedWhileShowing final : public testing::MemoryEditor {
+ public:
+  void SetText(std::string_view text) override {
+    if (stopAsked) throw WorkStopped{};
+    MemoryEditor::SetText(text);
+  }
+  bool stopAsked = false;
+};
+
+TEST_F(MergeJobTest, StopBeforeTheEditorShowsTheResultUndoesTheBatch) {
+  const std::string a = Write("a.xml", {});
+  const std::string b = Write("b.xml", {.records = {"3"}});
+  EditorStoppedWhileShowing shown;
+  MergeJob stopped{shown, messages};
+  shown.stopAsked = true;
+  EXPECT_THROW(stopped.OpenAll({a}), WorkStopped);
+  EXPECT_EQ(stopped.OpenCount(), 0);
+  EXPECT_EQ(stopped.CurrentPath(), "");
+
+  shown.stopAsked = false;
+  ASSERT_TRUE(stopped.Open(a));
+  const std::string before = stopped.MergedText();
+  shown.stopAsked = true;
+  EXPECT_THROW(stopped.OpenAll({b}), WorkStopped);
+  EXPECT_EQ(stopped.MergedText(), before);
+  EXPECT_EQ(shown.GetText(), before);
+  // b's records were not kept: it merges again.
+  shown.stopAsked = false;
+  EXPECT_EQ(stopped.OpenAll({b}), 0);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MergeJobTest, FirstOpenShowsTheFileAndTakesItsTrimmedKeys) {
   DeclarationFields fields;
   fields.taxpayer = " 123 \t";

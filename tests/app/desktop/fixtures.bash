@@ -13,14 +13,15 @@ declaration() {
   } >"$folder/$name"
 }
 
-# long_line_declaration NAME RECORDS: a declaration whose RECORDS records
-# (40 bytes each, numbered, so that none repeats another and the save has
-# nothing to ask) stand on one line after the "<Records>" line, the sixth.
+# long_line_declaration NAME RECORDS [FIRST]: a declaration whose RECORDS
+# records (40 bytes each, numbered from FIRST or 1, so that none repeats
+# another and the save has nothing to ask) stand on one line after the
+# "<Records>" line, the sixth.
 long_line_declaration() {
-  local name=$1 records=$2
+  local name=$1 records=$2 first=${3:-1}
   {
     declaration_head 123456789012345 201901 "$records"
-    seq -f '<Record FPDM="%010.0f" JE="1000.00"/>' "$records" | tr -d '\n'
+    seq -f '<Record FPDM="%010.0f" JE="1000.00"/>' "$first" $((first + records - 1)) | tr -d '\n'
     printf '\r\n'
     declaration_tail
   } >"$folder/$name"

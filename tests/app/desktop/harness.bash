@@ -243,12 +243,13 @@ shown_popups() {
 
 no_popups() { [[ -z $(shown_popups) ]]; }
 
-# find_window TITLE_REGEX: sets found_window to a shown window so titled,
-# other than the main window.
+# find_window TITLE_REGEX [OTHER...]: sets found_window to a shown window so
+# titled, other than the main window and the windows OTHER.
 find_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
-    [[ $id == "$main_window" ]] && continue
+  local id title=$1
+  shift
+  for id in $(xdotool search --onlyvisible --name "$title" 2>/dev/null || true); do
+    [[ $id == "$main_window" || " $* " == *" $id "* ]] && continue
     is_managed "$id" || continue
     found_window=$id
     return 0

@@ -426,6 +426,35 @@ type_in_third_long_row() {
   keys ctrl+End ctrl+Home Tab
 }
 
+# A merge long enough to show the progress box: its 取消 leaves the merge as
+# it was before the batch, the editor showing a.xml, which the save then
+# holds alone. The box is awaited, not a time: reading the two files and
+# making 160 MB ready to show takes far longer than the box and a click.
+scenario_big_merge_cancelled() {
+  three_declarations
+  long_line_declaration big1.xml 2000000 1
+  long_line_declaration big2.xml 2000000 2000001
+  start_program
+  open_typed a.xml
+  local dialog progress
+  click "$main_window" "${kOpenButton[@]}"
+  wait_for_window dialog '^打开文件$'
+  type_text '"big1.xml" "big2.xml"'
+  keys Return
+  # Over the open dialog, whose title it takes.
+  await "the progress box over the open dialog" find_window '^打开文件$' "$dialog"
+  progress=$found_window
+  click_corner_button "$progress"  # 取消
+  wait_until_gone "$progress"
+  wait_until_gone "$dialog"
+  await_main_window "取消"
+  local title
+  title=$(xdotool getwindowname "$main_window")
+  [[ $title == '*a.xml — Tessarine' ]] || fail "after 取消 the title is \"$title\", not \"*a.xml — Tessarine\""
+  save_expecting_merge merged_JK.XML a.xml
+  close_program
+}
+
 # Asked to become 300 × 200, the window stays at least its designed size,
 # and its buttons keep working.
 scenario_minimum_size() {

@@ -81,10 +81,18 @@ TEST_F(GbkMemoTest, AwkwardBytesComeBackUnchanged) {
     memo_.grab();
     EXPECT_EQ(memo_.Bytes(), awkward.bytes);
 
-    memo_.ClearBytes();
+    memo_.SetBytes({});
     for (const char byte : awkward.bytes) memo_.AppendBytes(std::string_view(&byte, 1));
     EXPECT_EQ(memo_.Bytes(), awkward.bytes) << "appended byte by byte";
   }
+}
+
+// The window lets go of the text replaced on the worker that set the new one.
+TEST_F(GbkMemoTest, SetPreparedGivesBackTheTextItReplaces) {
+  memo_.SetBytes("old\r\ntext");
+  const GbkDocument replaced = memo_.SetPrepared(memo_.Prepare("new"));
+  EXPECT_EQ(replaced.Text(), "old\r\ntext");
+  EXPECT_EQ(memo_.Bytes(), "new");
 }
 
 TEST_F(GbkMemoTest, RandomBytesComeBackUnchanged) {
@@ -99,7 +107,7 @@ TEST_F(GbkMemoTest, RandomBytesComeBackUnchanged) {
     }
     memo_.SetBytes(bytes);
     ASSERT_EQ(memo_.Bytes(), bytes) << "round " << round << " set";
-    memo_.ClearBytes();
+    memo_.SetBytes({});
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t piece = std::min(bytes.size() - at, std::size_t(1 + random() % 5));
       memo_.AppendBytes(std::string_view(bytes).substr(at, piece));

@@ -194,6 +194,7 @@ class Form1Test : public QObject {
   void windowIsMovedOnlyAsFarAsTheScreenNeeds_data();
   void windowIsMovedOnlyAsFarAsTheScreenNeeds();
   void statusBarTellsPlaceRecordsFilesAndTotals();
+  void whatASaveWroteHasTheStatusBarToItself();
   void newStartsTheNextDeclaration_data();
   void newStartsTheNextDeclaration();
   void windowKeysWorkWhereverTheFocusIs_data();
@@ -1326,6 +1327,27 @@ void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
   QTest::keyClicks(memo, QStringLiteral("<Record JE=\"1\"/>\r"));
   QTRY_COMPARE(StatusPart("Records"), QString::fromUtf8("记录 4"));
   QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670588.00 税额 0.3"));
+}
+
+// The two names are too long to share the bar with the counters, which
+// have nothing to count in the companion shown meanwhile; an edit brings
+// them back.
+void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
+  QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
+  QVERIFY(Save(Local(dir_->Path("HGJKS201901_123456789012345_JK.XML"))).empty());
+  auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
+  const QString message = bar->currentMessage();
+  QVERIFY2(message.endsWith(QStringLiteral("_CRC.XML")), qPrintable(message));
+  for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
+    QVERIFY2(!form_->findChild<QLabel*>(part)->isVisibleTo(bar), part);
+  }
+  QVERIFY2(bar->fontMetrics().horizontalAdvance(message) < bar->width() - 20, qPrintable(message));
+
+  auto* memo = form_->findChild<GbkMemo*>("Memo1");
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("x"));
+  QCOMPARE(bar->currentMessage(), QString());
+  QVERIFY(form_->findChild<QLabel*>("Records")->isVisibleTo(bar));
 }
 
 void Form1Test::newStartsTheNextDeclaration_data() {
