@@ -155,13 +155,13 @@ constexpr Row kChinese[] = {
     {Phrase::kOutputExists, "{1} 已存在，没有写入任何文件（--no-clobber）"},
     {Phrase::kNotEndingInJkXml, "-o {1}：文件名不以JK.XML结尾，CRC文件可能会替换其他文件：{2}"},
     {Phrase::kOwnName, "申报文件自己的文件名为 {1}"},
-    {Phrase::kGroupMerged, "{1}：{2} 个文件，{3} 条记录，跳过 {4} 条"},
+    {Phrase::kGroupMerged, "{1}: {2} 个文件，{3} 条记录，跳过 {4} 条"},
     {Phrase::kPassed, "{1}: 通过"},
     {Phrase::kFailed, "{1}: 未通过"},
     {Phrase::kFailedBecause, "{1}: 未通过（{2}）"},
     {Phrase::kFailedUnread, "{1}: 未通过（无法打开或读取）"},
-    {Phrase::kNotACrcLine, "{1}:{2}：不是 crc 输出的行"},
-    {Phrase::kNoCrcLine, "{1}：没有一行是 crc 的输出"},
+    {Phrase::kNotACrcLine, "{1}:{2}: 不是 crc 输出的行"},
+    {Phrase::kNoCrcLine, "{1}: 没有一行是 crc 的输出"},
     {Phrase::kNoKeys, "不是申报文件：没有纳税人识别号、抵扣发票种类或所属时期"},
     {Phrase::kCompanionMissing, "缺少CRC文件：{1}"},
     {Phrase::kNameDiffers, "文件名不符：{1} 记录的是“{2}”，应为“{3}”"},
@@ -219,15 +219,16 @@ constexpr Row kChinese[] = {
      "时，显示标准输入的 CRC-32"},
     {Phrase::kVerifyHelp, "用CRC文件核对每个已保存的申报文件"},
     {Phrase::kCheckHelp,
-     "申报前检查已保存的申报文件：标记、纳税人识别号等\n"
-     "键、记录数、重复记录、重复申报的发票和CRC文件"},
+     "申报前检查已保存的申报文件：标记、纳税人识别号、\n"
+     "抵扣发票种类、所属时期、记录数、重复记录、\n"
+     "重复申报的发票和CRC文件"},
     {Phrase::kOutputHelp,
      "merge 写入合并后的申报文件的位置：文件名须以\n"
      "JK.XML 结尾，其CRC文件名把 JK.XML 换成 CRC.XML"},
     {Phrase::kNoDuplicatesHelp,
      "merge 拒绝有记录已合并过、或有票号已合并过但内容\n"
-     "不同的文件（不加此选项时，这样的文件合并并给出\n"
-     "警告，只拒绝所有记录都已合并过的文件）"},
+     "不同的文件（不加此选项时，这样的文件照常合并并\n"
+     "给出警告，只拒绝所有记录都已合并过的文件）"},
     {Phrase::kNoClobberHelp, "OUT 或其CRC文件已存在时，merge 不写入"},
     {Phrase::kByKeyHelp,
      "merge 按纳税人识别号、抵扣发票种类和所属时期把\n"

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstdio>
 #include <map>
@@ -24,6 +25,7 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/wording.h"
+#include "crc/companion.h"
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
@@ -798,11 +800,33 @@ TEST_F(CommandLineTest, AReaderThatIsGoneEndsTheProgramQuietlyAsABrokenPipeDoes)
 // English under C, POSIX and English locales, the window's Chinese under
 // Chinese ones; converted to the locale's code set, file names included,
 // where it lacks a character transliterated or "?".
-TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
+// The Chinese locale of the tests that this machine lacks, or null.
+const char* MissingChineseLocale() {
   for (const char* chinese : {"zh_CN.UTF-8", "zh_CN.GBK", "zh_CN.GB18030"}) {
     locale_t available = newlocale(LC_ALL_MASK, chinese, nullptr);
-    if (available == nullptr) GTEST_SKIP() << "no locale " << chinese << " on this machine (tools/setup makes it)";
+    if (available == nullptr) return chinese;
     freelocale(available);
+  }
+  return nullptr;
+}
+
+// The program run under `locale`, its output decoded from the locale's
+// code set `codeSet`.
+Outcome TessarineUnder(const char* locale, const char* codeSet, const QStringList& arguments) {
+  QProcessEnvironment environment = testing::NoDisplayEnvironment();
+  environment.insert("LC_ALL", locale);
+  Outcome run = Tessarine(arguments, {}, environment);
+  const auto decoded = [codeSet](const std::string& bytes) {
+    return QStringDecoder(codeSet).decode(QByteArray::fromStdString(bytes)).operator QString().toStdString();
+  };
+  run.out = decoded(run.out);
+  run.err = decoded(run.err);
+  return run;
+}
+
+TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
+  if (const char* missing = MissingChineseLocale()) {
+    GTEST_SKIP() << "no locale " << missing << " on this machine (tools/setup makes it)";
   }
   // A Latin-1 locale of the scratch folder's own, where localedef can make it.
   const std::string locales = dir.Path("locales");
@@ -861,6 +885,118 @@ TEST_F(CommandLineTest, AMissingInputAndAFileThatIsNoDeclarationAreCalledSo) {
   const Outcome verify = Tessarine({"verify", Q(notes)});
   EXPECT_EQ(verify.status, 1);
   EXPECT_EQ(verify.out, notes + ": FAILED (not a declaration: no taxpayer, schema or period)\n");
+}
+
+// The command line's own sentences follow the locale as the merge's
+// messages do: usage errors, the help, the reports of check, verify and
+// crc -c, merge --by-key's lines and merge's refusals. What programs read
+// (crc's lines, check --json) is the same in every locale.
+TEST_F(CommandLineTest, TheCommandLinesOwnWordsFollowTheLocaleAndWhatProgramsReadDoesNot) {
+  if (const char* missing = MissingChineseLocale()) {
+    GTEST_SKIP() << "no locale " << missing << " on this machine (tools/setup makes it)";
+  }
+  const std::string a = Write("a.xml", {});
+  const std::string twice = Write("twice_JK.XML", {.records = {"1", "2", "1"}});
+  const std::string partly = Write("partly.xml", {.records = {"2", "3"}});
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(a)}).status, 0);
+  const std::string changed = dir.Write("changed_JK.XML", testing::ReadBytes(out));
+  dir.Write("changed_CRC.XML", testing::ReadBytes(dir.Path("out_CRC.XML")));
+  dir.Write("changed_JK.XML", testing::ReadBytes(out) + " ");
+  const std::string crcNow = CrcText(FileCrc32(changed)), crcThen = CrcText(FileCrc32(out));
+  const std::string list = dir.Write("list", crcThen + "  " + out + "\n" + crcThen + "  " + changed + "\nnot a line\n");
+  ASSERT_TRUE(QDir().mkdir(Q(dir.Path("by-key"))));
+  const std::string grouped = dir.Path("by-key/HGJKS201901_123456789012345_JK.XML");
+  const struct {
+    const char* row;
+    QStringList arguments;
+    std::string english, chinese;  // standard output, then standard error
+  } cases[] = {
+      {"a usage error", {"merge", Q(a)},
+       "tessarine: merge needs -o OUT\nTry 'tessarine --help' for more information.\n",
+       "tessarine: merge 需要 -o OUT\n请用 'tessarine --help' 查看用法。\n"},
+      {"an option of other commands", {"check", "--status", Q(a)},
+       "tessarine: --status goes with crc, verify only\nTry 'tessarine --help' for more information.\n",
+       "tessarine: --status 只能用于 crc、verify\n请用 'tessarine --help' 查看用法。\n"},
+      {"check", {"check", Q(twice)},
+       twice + ": FAILED\n"
+               "  declaration: yes\n"
+               "  encoding: GBK\n"
+               "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
+               "  file name: HGJKS201901_123456789012345_JK.XML\n"
+               "  records: 3 declared, 3 found\n"
+               "  duplicates: 1 (9:1 repeats 7:1)\n"
+               "  invoices declared twice: none\n"
+               "  companion: missing (" + dir.Path("twice_CRC.XML") + ")\n",
+       twice + ": 未通过\n"
+               "  申报文件：是\n"
+               "  编码：GBK\n"
+               "  纳税人识别号“123456789012345”、抵扣发票种类“HGJKS”、所属时期“201901”\n"
+               "  文件名：HGJKS201901_123456789012345_JK.XML\n"
+               "  记录数：声明 3 条，实际有 3 条\n"
+               "  重复记录：1 条（9:1 重复 7:1）\n"
+               "  重复申报的发票：无\n"
+               "  CRC文件：没有（" + dir.Path("twice_CRC.XML") + "）\n"},
+      {"verify", {"verify", Q(out), Q(changed)},
+       out + ": OK\n" + changed + ": FAILED (CRC differs: " + dir.Path("changed_CRC.XML") + " has " + crcThen +
+           ", the file's CRC-32 is " + crcNow + ")\n",
+       out + ": 通过\n" + changed + ": 未通过（CRC不符：" + dir.Path("changed_CRC.XML") + " 记录的是 " + crcThen +
+           "，文件的 CRC-32 为 " + crcNow + "）\n"},
+      {"crc -c", {"crc", "-c", Q(list)},
+       out + ": OK\n" + changed + ": FAILED\ntessarine: " + list + ":3: not a line of crc's output\n",
+       out + ": 通过\n" + changed + ": 未通过\ntessarine: " + list + ":3: 不是 crc 输出的行\n"},
+      {"merge --by-key", {"merge", "--by-key", "-d", Q(dir.Path("by-key")), Q(a), Q(partly)},
+       grouped + ": files 2, records 3, skipped 1\n" + partly + ": warning: 1 of its records are merged already, left out\n",
+       grouped + ": 2 个文件，3 条记录，跳过 1 条\n" + partly + ": 警告：所选择的XML中有 1 条记录已经合并过，已跳过！\n"},
+      {"--no-clobber", {"merge", "--no-clobber", "-o", Q(out), Q(a)},
+       "tessarine: " + out + " exists; nothing written (--no-clobber)\n",
+       "tessarine: " + out + " 已存在，没有写入任何文件（--no-clobber）\n"},
+      {"an output not ending in JK.XML", {"merge", "-o", Q(dir.Path("out.xml")), Q(a)},
+       "tessarine: -o " + dir.Path("out.xml") + " does not end in JK.XML: its companion would be " +
+           dir.Path("oCRC.XML") + ", which may be another file's\n"
+           "tessarine: the declaration's own name is " + dir.Path("HGJKS201901_123456789012345_JK.XML") + "\n"
+           "Try 'tessarine --help' for more information.\n",
+       "tessarine: -o " + dir.Path("out.xml") + "：文件名不以JK.XML结尾，CRC文件可能会替换其他文件：" +
+           dir.Path("oCRC.XML") + "\n"
+           "tessarine: 申报文件自己的文件名为 " + dir.Path("HGJKS201901_123456789012345_JK.XML") + "\n"
+           "请用 'tessarine --help' 查看用法。\n"},
+  };
+  const struct {
+    const char* locale;
+    const char* codeSet;
+    bool chinese;
+  } locales[] = {
+      {"C", "UTF-8", false},
+      {"C.UTF-8", "UTF-8", false},
+      {"zh_CN.UTF-8", "UTF-8", true},
+      {"zh_CN.GBK", "GBK", true},
+      {"zh_CN.GB18030", "GB18030", true},
+  };
+  // JSON in English: a companion that disagrees. (The system's reasons, as
+  // for a missing companion, come in the user's language everywhere.)
+  const Outcome json = Tessarine({"check", "--json", Q(changed)});
+  const Outcome crc = Tessarine({"crc", Q(a), Q(out)});
+  for (const auto& l : locales) {
+    for (const auto& c : cases) {
+      std::remove(grouped.c_str());
+      std::remove(CompanionPath(grouped).c_str());
+      const Outcome run = TessarineUnder(l.locale, l.codeSet, c.arguments);
+      EXPECT_EQ(run.out + run.err, l.chinese ? c.chinese : c.english) << l.locale << ": " << c.row;
+    }
+    const Outcome help = TessarineUnder(l.locale, l.codeSet, {"--help"});
+    EXPECT_TRUE(help.out.starts_with(l.chinese ? "用法：tessarine [COMMAND [OPTIONS] FILE...]\n"
+                                                 "合并税务申报文件，并写入它们的CRC文件。\n"
+                                               : "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
+                                                 "Merges tax declaration files and writes their CRC companion files.\n"))
+        << l.locale << "\n" << help.out;
+    EXPECT_NE(help.out.find(l.chinese ? "\n  verify FILE...        用CRC文件核对每个已保存的申报文件\n"
+                                      : "\n  verify FILE...        check each saved declaration against its CRC companion\n"),
+              std::string::npos)
+        << l.locale << "\n" << help.out;
+    EXPECT_EQ(TessarineUnder(l.locale, l.codeSet, {"check", "--json", Q(changed)}).outBytes, json.outBytes)
+        << l.locale;
+    EXPECT_EQ(TessarineUnder(l.locale, l.codeSet, {"crc", Q(a), Q(out)}).outBytes, crc.outBytes) << l.locale;
+  }
 }
 #endif
 
