@@ -159,7 +159,7 @@ TEST(ProgramStart, TheConsoleFrontEndRunsTheCommandsItself) {
   EXPECT_EQ(version.out, Tessarine({"--version"}).out);
   const Outcome verify = testing::Run(TESSARINE_CONSOLE_PROGRAM, {"verify", Q(dir.Path("missing_JK.XML"))});
   EXPECT_EQ(verify.status, 2) << verify.out << verify.err;  // a file that cannot be read
-  EXPECT_NE(verify.out.find(": FAILED ("), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(testing::Said(": FAILED (", ": 未通过（")), std::string::npos) << verify.out;
 }
 #endif
 
