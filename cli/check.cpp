@@ -80,7 +80,9 @@ std::string Where(const FoundRecord& record) {
 std::string DifferingText(const SameInvoicePair& pair) {
   if (pair.differing.empty()) return Say(Phrase::kOtherBytesDiffer);
   std::string names;
-  for (const std::string& name : pair.differing) names.append(names.empty() ? "" : Say(Phrase::kListSeparator)).append(FromGbk(name));
+  for (const std::string& name : pair.differing) {
+    names.append(names.empty() ? "" : Say(Phrase::kListSeparator)).append(FromGbk(name));
+  }
   return Say(pair.differing.size() == 1 ? Phrase::kOneDiffers : Phrase::kSomeDiffer, {names});
 }
 
@@ -94,7 +96,8 @@ std::string KeysText(const Report& report) {
   return Say(Phrase::kKeys, {keys}) + "\n";
 }
 
-// `pairs` joined, with a mark of more when `count` is larger.
+// `pairs` joined by `separator`, marked as going on when `count` says there
+// are more.
 std::string PairsText(const std::vector<std::string>& pairs, std::uint64_t count, Phrase separator) {
   std::string text;
   for (const std::string& pair : pairs) text += (text.empty() ? "" : Say(separator)) + pair;
@@ -104,7 +107,9 @@ std::string PairsText(const std::vector<std::string>& pairs, std::uint64_t count
 std::string DuplicatesText(const DeclarationReview& found) {
   if (found.duplicates == 0) return Say(Phrase::kNoDuplicates) + "\n";
   std::vector<std::string> pairs;
-  for (const DuplicatePair& pair : found.pairs) pairs.push_back(Say(Phrase::kRepeats, {Where(pair.repeat), Where(pair.first)}));
+  for (const DuplicatePair& pair : found.pairs) {
+    pairs.push_back(Say(Phrase::kRepeats, {Where(pair.repeat), Where(pair.first)}));
+  }
   const std::string count = std::to_string(found.duplicates);
   return Say(Phrase::kDuplicates, {count, PairsText(pairs, found.duplicates, Phrase::kListSeparator)}) + "\n";
 }
@@ -113,7 +118,8 @@ std::string SameInvoicesText(const DeclarationReview& found) {
   if (found.sameInvoices == 0) return Say(Phrase::kNoSameInvoices) + "\n";
   std::vector<std::string> pairs;
   for (const SameInvoicePair& pair : found.invoicePairs) {
-    pairs.push_back(Say(Phrase::kSameInvoice, {Where(pair.repeat), FromGbk(pair.number), Where(pair.first), DifferingText(pair)}));
+    pairs.push_back(
+        Say(Phrase::kSameInvoice, {Where(pair.repeat), FromGbk(pair.number), Where(pair.first), DifferingText(pair)}));
   }
   const std::string count = std::to_string(found.sameInvoices);
   return Say(Phrase::kSameInvoices, {count, PairsText(pairs, found.sameInvoices, Phrase::kPairSeparator)}) + "\n";
@@ -125,7 +131,8 @@ std::string CompanionText(const Report& report) {
   switch (report.companion.state) {
     case CompanionState::kOk: return Say(Phrase::kCompanionPassed, {path}) + "\n";
     case CompanionState::kMissing: return Say(Phrase::kCompanionAbsent, {path}) + "\n";
-    case CompanionState::kFailed: return Say(Phrase::kCompanionFailed, {report.CompanionDetail(MessageLanguage())}) + "\n";
+    case CompanionState::kFailed:
+      return Say(Phrase::kCompanionFailed, {report.CompanionDetail(MessageLanguage())}) + "\n";
   }
   return {};
 }
@@ -135,14 +142,16 @@ std::string AsText(const Report& report) {
   const DeclarationReview& found = report.found;
   std::string text = Say(report.Passed() ? Phrase::kPassed : Phrase::kFailed, {ShownName(report.file)}) + "\n";
   if (!report.Read()) return text + Say(Phrase::kCannotRead, {ReasonWording(*report.readFault, language)}) + "\n";
-  text += found.fault ? Say(Phrase::kNoDeclaration, {ReasonWording(*found.fault, language)}) : Say(Phrase::kIsDeclaration);
+  text += found.fault ? Say(Phrase::kNoDeclaration, {ReasonWording(*found.fault, language)})
+                      : Say(Phrase::kIsDeclaration);
   const std::string encoding = found.encoding.empty() ? Say(Phrase::kNoEncoding) : found.encoding;
   text += "\n" + Say(found.IsGbk() ? Phrase::kEncoding : Phrase::kEncodingNotGbk, {encoding}) + "\n";
   text += KeysText(report);
   text += Say(Phrase::kFileName, {FromGbk(found.entry.fileName)}) + "\n";
   const std::string declared =
       found.declaredCount ? Say(Phrase::kDeclaredCount, {*found.declaredCount}) : Say(Phrase::kNoDeclaredCount);
-  text += Say(found.CountsAgree() ? Phrase::kRecords : Phrase::kRecordsDiffer, {declared, std::to_string(found.foundCount)}) + "\n";
+  const Phrase records = found.CountsAgree() ? Phrase::kRecords : Phrase::kRecordsDiffer;
+  text += Say(records, {declared, std::to_string(found.foundCount)}) + "\n";
   return text + DuplicatesText(found) + SameInvoicesText(found) + CompanionText(report);
 }
 

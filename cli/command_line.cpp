@@ -97,7 +97,9 @@ struct Command {
 void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, text); }
 
 // A file that could not be read or written, on standard error.
-void PrintFault(const FileError& e) { Print(stderr, "tessarine: " + ReasonWording(e.Fault(), MessageLanguage()) + "\n"); }
+void PrintFault(const FileError& e) {
+  Print(stderr, "tessarine: " + ReasonWording(e.Fault(), MessageLanguage()) + "\n");
+}
 
 // What a merge that was written holds.
 struct MergeTally {
@@ -329,7 +331,9 @@ std::string CheckAgainstCommand(const Request& request) {
       return Say(Phrase::kGoesWithOnly, {option->Name(), CommandsTaking(option)});
     }
   }
-  if (request.given.Has(kNull) && !request.given.Has(kFilesFrom)) return Say(Phrase::kGoesWithOnly, {"-0", "--files-from"});
+  if (request.given.Has(kNull) && !request.given.Has(kFilesFrom)) {
+    return Say(Phrase::kGoesWithOnly, {"-0", "--files-from"});
+  }
   if (std::string problem = command.misuse(request.given); !problem.empty()) return problem;
   if (command.needsFiles && request.given.files.empty() && !request.given.Has(kFilesFrom)) {
     return Say(Phrase::kNeedsAFile, {command.name});

@@ -297,7 +297,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string SayIn(Language language, Phrase phrase, std::initializer_list<std::string_view> values) {
-  const std::string_view text = (language == Language::kChinese ? kChinese : kEnglish)[static_cast<std::size_t>(phrase)].text;
+  const Row& row = (language == Language::kChinese ? kChinese : kEnglish)[static_cast<std::size_t>(phrase)];
+  const std::string_view text = row.text;
   std::string said;
   for (std::size_t at = 0; at < text.size(); ++at) {
     // "{N}": the tables have no more than nine values to a phrase.
@@ -323,7 +324,9 @@ std::string CompanionWording(const CompanionComparison& comparison, const std::s
   if (comparison.fault) return ReasonWording(*comparison.fault, language);
   if (comparison.state == CompanionComparison::State::kOk) return {};
   const std::string companion = ShownName(companionPath);
-  if (!comparison.recordedName && !comparison.recordedCrc) return SayIn(language, Phrase::kNotCompanionForm, {companion});
+  if (!comparison.recordedName && !comparison.recordedCrc) {
+    return SayIn(language, Phrase::kNotCompanionForm, {companion});
+  }
   std::string said;
   if (comparison.recordedName) {
     // The names are GBK, as the declaration's keys; the text is UTF-8.
