@@ -16,18 +16,15 @@ void ScannedText::Add(const FoundRecord& record) {
   if (records.size() == records.capacity()) {
     const std::size_t count = std::max<std::size_t>(records.capacity() * 2, 1024);
     ReserveItems(records, count);
-    ReserveItems(invoices, count);
     ReserveItems(recordEnds, count);
   }
-  records.push_back(record.hash);
-  invoices.push_back(record.invoice);
+  records.push_back(MergeKey(record.hash, record.invoice));
   recordEnds.push_back(record.end);
 }
 
 void ScannedText::Clear() {
   summary = {};
   records.clear();
-  invoices.clear();
   firstRecordAt = 0;
   recordEnds.clear();
 }
@@ -49,18 +46,13 @@ std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
   periodKey_ = TrimBlanks(text.summary.keys[2]);
   encoding_ = DeclaredEncoding(text.summary.start);
   head_ = ReferenceHead(text.summary);
-  // The tables are sized as the reference's records and their invoice
-  // numbers, as often in the bytes to come.
-  const auto reserve = [&](RecordIndex& index, std::size_t inReference) {
-    if (text.summary.length == 0 || expectedInput_ <= text.summary.length) return;
-    const long double perByte = static_cast<long double>(inReference) / text.summary.length;
-    index.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + inReference);
-  };
-  const auto withoutNumber = std::count(text.invoices.begin(), text.invoices.end(), kNoInvoice);
-  reserve(records_, text.records.size());
-  reserve(invoices_, text.records.size() - static_cast<std::size_t>(withoutNumber));
+  // The table is sized as the reference's records, as often in the bytes
+  // to come.
+  if (text.summary.length > 0 && expectedInput_ > text.summary.length) {
+    const long double perByte = static_cast<long double>(text.records.size()) / text.summary.length;
+    records_.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + text.records.size());
+  }
   records_.InsertAll(text.records);
-  invoices_.InsertAll(text.invoices);
   return std::nullopt;
 }
 
@@ -69,8 +61,6 @@ std::optional<MarkerFault> MergeRules::ResumeFrom(const ScannedText& text) {
   head_ = ReferenceHead(text.summary);
   records_.Clear();
   records_.InsertAll(text.records);
-  invoices_.Clear();
-  invoices_.InsertAll(text.invoices);
   return std::nullopt;
 }
 
@@ -102,14 +92,13 @@ std::vector<ByteRange> HeldBytes(const RecordIndex& held, const ScannedText& tex
 }
 
 // How many records of `text` that `records` does not hold carry an invoice
-// number that `invoices` holds, and the first of them.
-std::pair<std::uint64_t, std::size_t> InvoicesHeld(const RecordIndex& records, const RecordIndex& invoices,
-                                                   const ScannedText& text) {
+// number that it does, and the first of them.
+std::pair<std::uint64_t, std::size_t> InvoicesHeld(const RecordIndex& records, const ScannedText& text) {
   std::uint64_t held = 0;
   std::size_t first = 0;
-  for (std::size_t i = 0; i < text.invoices.size(); ++i) {
-    const RecordId& invoice = text.invoices[i];
-    if (invoice == kNoInvoice || !invoices.Contains(invoice) || records.Contains(text.records[i])) continue;
+  for (std::size_t i = 0; i < text.records.size(); ++i) {
+    const RecordId& key = text.records[i];
+    if (!CarriesInvoice(key) || !records.ContainsHigh(key.high) || records.Contains(key)) continue;
     if (held++ == 0) first = i;
   }
   return {held, first};
@@ -139,7 +128,7 @@ Verdict MergeRules::Consider(const ScannedText& text) const {
   // The whole-record rule cannot see an invoice declared again with other
   // bytes (an amount corrected since): such a record is taken, not skipped,
   // but said.
-  const auto [invoicesHeld, firstInvoiceHeld] = InvoicesHeld(records_, invoices_, text);
+  const auto [invoicesHeld, firstInvoiceHeld] = InvoicesHeld(records_, text);
   Verdict sameInvoices = WithMessage(Notice::kInvoicesMergedBefore, {}, invoicesHeld);
   sameInvoices.firstInvoiceMergedBefore = firstInvoiceHeld;
   if (invoicesHeld > 0 && refusePartlyMerged_) return sameInvoices;
@@ -165,7 +154,6 @@ void MergeRules::Plan(Verdict& verdict, const DeclarationSummary& kept, std::str
 void MergeRules::Accept(const Verdict& verdict, const ScannedText& kept) {
   head_ = verdict.splice.next;
   records_.InsertAll(kept.records);
-  invoices_.InsertAll(kept.invoices);
 }
 
 }  // namespace tessarine

@@ -20,8 +20,7 @@ namespace tessarine {
 // A text as the merge rules see it: its summary and its records.
 struct ScannedText {
   DeclarationSummary summary;
-  std::vector<RecordId> records;  // its records' hashes, in order
-  std::vector<RecordId> invoices;  // and their invoice numbers' (InvoiceHash)
+  std::vector<RecordId> records;  // its records' keys (MergeKey), in order
   // Where its records' bytes lie. Each record ends where the next begins,
   // so one offset a record tells both.
   std::uint64_t firstRecordAt = 0;
@@ -105,12 +104,10 @@ class MergeRules {
   std::string periodKey_;
   std::string encoding_;
   HeadSummary head_;
-  RecordIndex records_;  // of every file taken
-  // The invoice numbers of their records (InvoiceHash; kNoInvoice takes no
-  // slot). Every number here is a record's in records_, so a record not in
-  // records_ whose number is here is an invoice taken before with other
-  // bytes: a set serves where a table of numbers to records would.
-  RecordIndex invoices_;
+  // The keys of the records of every file taken. A record whose key is not
+  // here but whose invoice number's is (the key's top half) is an invoice
+  // taken before with other bytes.
+  RecordIndex records_;
   bool refusePartlyMerged_ = false;
   std::uint64_t expectedInput_ = 0;
 };

@@ -42,6 +42,11 @@ RecordId InvoiceHash(std::string_view number) {
   return hash == kNoInvoice ? RecordId{1, 0} : hash;
 }
 
+RecordId MergeKey(const RecordId& hash, const RecordId& invoice) {
+  if (invoice == kNoInvoice) return {hash.low & ~std::uint64_t{1}, hash.high};
+  return {hash.low | 1, invoice.high};
+}
+
 // The hash of a record's normalised form, fed the runs of the record between
 // its line-break bytes: the hash of the record up to its last non-blank byte
 // so far, and the blanks after that, which count only if something else
@@ -240,6 +245,15 @@ std::size_t RecordIndex::SlotOf(const RecordId& hash) const {
 bool RecordIndex::Contains(const RecordId& hash) const {
   if (IsFree(hash)) return holdsZero_;
   return homes_ > 0 && slots_[SlotOf(hash)] == hash;
+}
+
+bool RecordIndex::ContainsHigh(std::uint64_t high) const {
+  if (high == 0 && holdsZero_) return true;
+  if (homes_ == 0) return false;
+  // The hashes with these top bits lie together, from where the smallest
+  // of them would.
+  const RecordId& first = slots_[SlotOf({high == 0 ? 1u : 0u, high})];
+  return !IsFree(first) && first.high == high;
 }
 
 bool RecordIndex::Insert(const RecordId& hash) {

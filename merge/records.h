@@ -12,7 +12,8 @@
 // A record is known by the 128-bit hash of that normalised form (XXH3-128
 // of xxHash, seed 0), and two records count as the same when their hashes
 // agree. Among n different records the odds that any two share a hash are
-// about n^2 / 2^129: for a billion records, one in 10^20.
+// about n^2 / 2^129: for a billion records, one in 10^20. A merge keeps
+// 127 bits of them (MergeKey).
 #pragma once
 
 #include <array>
@@ -44,6 +45,17 @@ RecordId RecordHash(std::string_view normalised);
 // InvoiceNumber gives it), or kNoInvoice for a record that carries none.
 inline constexpr RecordId kNoInvoice{};
 RecordId InvoiceHash(std::string_view number);
+
+// What a merge keeps of a record, its key: for a record that carries an
+// invoice number, the top half of the number's hash above 63 bits of the
+// record's hash, the lowest bit set; for one that carries none, the
+// record's hash with the lowest bit clear. Records alike have one key, and
+// two that differ share one only when 127 bits of their hashes agree. One
+// set of keys then tells both whether a record was merged before and
+// whether its invoice number was (RecordIndex::ContainsHigh), in sixteen
+// bytes a record.
+RecordId MergeKey(const RecordId& hash, const RecordId& invoice);
+inline bool CarriesInvoice(const RecordId& key) { return (key.low & 1) != 0; }
 
 struct FoundRecord {
   RecordId hash;
@@ -123,6 +135,8 @@ class RecordIndex {
   // Room for `records` in all without growing.
   void Reserve(std::size_t records);
   bool Contains(const RecordId& hash) const;
+  // Whether it holds a hash whose top 64 bits are `high`.
+  bool ContainsHigh(std::uint64_t high) const;
   // Adds `hash`; false when it was there already.
   bool Insert(const RecordId& hash);
   // How many of `hashes` the set holds, and adding them all: the same as

@@ -1,8 +1,8 @@
 // The command line's merge: the merge flow's rules and result, each file
 // read once and its text written into the output as it is read, in memory
-// that does not grow with the files' size (a few blocks, and sixteen bytes
-// for each record for the duplicate search and for each record of the file
-// being read).
+// that does not grow with the files' size (a few blocks, sixteen bytes for
+// each record for the duplicate search, and twenty-four for each record of
+// the file being read).
 //
 // The reference is written whole; each later file from its "<Records>" on,
 // after the merged text's head, and what the merge rules then decide is

@@ -238,6 +238,24 @@ TEST(TableMemory, GivesZeroedBytesOfTheSizeAskedFor) {
   }
 }
 
+// Keys that share their top half lie together: any of them answers for it.
+TEST(RecordIndex, FindsAKeyByItsTopHalf) {
+  std::mt19937_64 random(17);
+  RecordIndex index;
+  std::vector<RecordId> inserted;
+  for (int i = 0; i < 5000; ++i) inserted.push_back(RandomId(random));
+  inserted.push_back({~std::uint64_t{0}, 0});
+  inserted.push_back({0, 0x5555555555555555u});
+  for (const RecordId& hash : inserted) index.Insert(hash);
+  for (const RecordId& hash : inserted) EXPECT_TRUE(index.ContainsHigh(hash.high)) << hash.high;
+  EXPECT_FALSE(index.ContainsHigh(0x5555555555555556u));
+  EXPECT_FALSE(index.ContainsHigh(~std::uint64_t{0}));
+  RecordIndex zero;
+  EXPECT_FALSE(zero.ContainsHigh(0));
+  zero.Insert({});
+  EXPECT_TRUE(zero.ContainsHigh(0));
+}
+
 TEST(RecordIndex, EmptyHoldsNothing) {
   const RecordIndex index;
   EXPECT_FALSE(index.Contains({}));
