@@ -19,6 +19,8 @@ struct Row {
   std::string_view text;
 };
 
+// Scripts read these sentences: a change to one is a change to the
+// program's interface.
 constexpr Row kEnglish[] = {
     {Phrase::kTryHelp, "Try 'tessarine --help' for more information."},
     {Phrase::kNoCommand, "no command given"},
