@@ -25,26 +25,25 @@ namespace {
 
 using CompanionState = CompanionComparison::State;
 
-// The header keys in the order the report names them.
+// The header keys in the order the report names them: as JSON members and
+// in words.
 constexpr std::array<std::string_view, 3> kKeyNames = {"taxpayer", "schema", "period"};
+constexpr std::array<Phrase, 3> kKeyWords = {Phrase::kTaxpayer, Phrase::kSchema, Phrase::kPeriod};
 
 struct Report {
   std::string file;
-  std::string readError;  // why the file could not be read, if it could not
+  std::optional<FileFault> readFault;  // why the file could not be read, if it could not
   DeclarationReview found;
-  CompanionState companion = CompanionState::kMissing;
+  CompanionComparison companion;
   std::string companionPath;
-  std::string companionDetail;  // why it is missing, what differs, or why it cannot be read
 
-  std::string Fault() const { return found.fault ? English(*found.fault) : std::string(); }
-  bool Passed() const { return readError.empty() && found.Passed() && companion != CompanionState::kFailed; }
+  bool Read() const { return !readFault; }
+  bool Passed() const { return Read() && found.Passed() && companion.state != CompanionState::kFailed; }
+  // Why the companion is missing, what differs, or why it cannot be read.
+  std::string CompanionDetail(Language language) const {
+    return CompanionWording(companion, companionPath, found.entry, language);
+  }
 };
-
-void CheckCompanion(Report& report) {
-  CompanionComparison comparison = CompareCompanion(report.companionPath, report.found.entry);
-  report.companion = comparison.state;
-  report.companionDetail = std::move(comparison.detail);
-}
 
 Report Examine(const std::string& file) {
   Report report;
@@ -52,6 +51,7 @@ Report Examine(const std::string& file) {
   try {
     if (file == "-") {
       // Standard input has no folder, so no companion beside it.
+      report.companion.state = CompanionState::kMissing;
       report.found = ReviewDeclaration([&file](const auto& consume) { ReadStream(file, consume); });
       return report;
     }
@@ -60,9 +60,9 @@ Report Examine(const std::string& file) {
     // A file that shrinks while it is read throws at the end, so nothing
     // found counts before the review returns.
     report.found = ReviewDeclaration([&file](const auto& consume) { ReadBlocks(file, consume); });
-    CheckCompanion(report);
+    report.companion = CompareCompanion(report.companionPath, report.found.entry);
   } catch (const FileError& e) {
-    report.readError = e.what();
+    report.readFault = e.Fault();
   }
   return report;
 }
@@ -78,59 +78,81 @@ std::string Where(const FoundRecord& record) {
 
 // What differs between the records of an invoice declared twice.
 std::string DifferingText(const SameInvoicePair& pair) {
-  if (pair.differing.empty()) return "other bytes differ";
+  if (pair.differing.empty()) return Say(Phrase::kOtherBytesDiffer);
   std::string names;
-  for (const std::string& name : pair.differing) names.append(names.empty() ? "" : ", ").append(FromGbk(name));
-  return names + (pair.differing.size() == 1 ? " differs" : " differ");
+  for (const std::string& name : pair.differing) {
+    names.append(names.empty() ? "" : Say(Phrase::kListSeparator)).append(FromGbk(name));
+  }
+  return Say(pair.differing.size() == 1 ? Phrase::kOneDiffers : Phrase::kSomeDiffer, {names});
 }
 
 std::string KeysText(const Report& report) {
-  std::string text = "  keys:";
+  std::string keys;
   for (std::size_t key = 0; key < kKeyNames.size(); ++key) {
-    text.append(key == 0 ? " " : ", ").append(kKeyNames[key]);
-    text += " \"" + FromGbk(*report.found.Keys()[key]) + (report.found.KeyEmpty(key) ? "\" (empty)" : "\"");
+    if (key > 0) keys += Say(Phrase::kListSeparator);
+    keys += Say(report.found.KeyEmpty(key) ? Phrase::kEmptyKey : Phrase::kKey,
+                {Say(kKeyWords[key]), FromGbk(*report.found.Keys()[key])});
   }
-  return text + "\n";
+  return Say(Phrase::kKeys, {keys}) + "\n";
+}
+
+// `pairs` joined by `separator`, marked as going on when `count` says there
+// are more.
+std::string PairsText(const std::vector<std::string>& pairs, std::uint64_t count, Phrase separator) {
+  std::string text;
+  for (const std::string& pair : pairs) text += (text.empty() ? "" : Say(separator)) + pair;
+  return pairs.size() < count ? Say(Phrase::kMorePairs, {text, Say(separator)}) : text;
+}
+
+std::string DuplicatesText(const DeclarationReview& found) {
+  if (found.duplicates == 0) return Say(Phrase::kNoDuplicates) + "\n";
+  std::vector<std::string> pairs;
+  for (const DuplicatePair& pair : found.pairs) {
+    pairs.push_back(Say(Phrase::kRepeats, {Where(pair.repeat), Where(pair.first)}));
+  }
+  const std::string count = std::to_string(found.duplicates);
+  return Say(Phrase::kDuplicates, {count, PairsText(pairs, found.duplicates, Phrase::kListSeparator)}) + "\n";
+}
+
+std::string SameInvoicesText(const DeclarationReview& found) {
+  if (found.sameInvoices == 0) return Say(Phrase::kNoSameInvoices) + "\n";
+  std::vector<std::string> pairs;
+  for (const SameInvoicePair& pair : found.invoicePairs) {
+    pairs.push_back(
+        Say(Phrase::kSameInvoice, {Where(pair.repeat), FromGbk(pair.number), Where(pair.first), DifferingText(pair)}));
+  }
+  const std::string count = std::to_string(found.sameInvoices);
+  return Say(Phrase::kSameInvoices, {count, PairsText(pairs, found.sameInvoices, Phrase::kPairSeparator)}) + "\n";
+}
+
+std::string CompanionText(const Report& report) {
+  if (report.companionPath.empty()) return Say(Phrase::kCompanionOfInput) + "\n";
+  const std::string path = ShownName(report.companionPath);
+  switch (report.companion.state) {
+    case CompanionState::kOk: return Say(Phrase::kCompanionPassed, {path}) + "\n";
+    case CompanionState::kMissing: return Say(Phrase::kCompanionAbsent, {path}) + "\n";
+    case CompanionState::kFailed:
+      return Say(Phrase::kCompanionFailed, {report.CompanionDetail(MessageLanguage())}) + "\n";
+  }
+  return {};
 }
 
 std::string AsText(const Report& report) {
-  std::string text = ShownName(report.file) + (report.Passed() ? ": OK\n" : ": FAILED\n");
-  if (!report.readError.empty()) return text + "  cannot read: " + report.readError + "\n";
-  const std::string fault = report.Fault();
-  text += fault.empty() ? "  declaration: yes\n" : "  declaration: no, " + fault + "\n";
-  text += "  encoding: " + (report.found.encoding.empty() ? std::string("none declared") : report.found.encoding) +
-          (report.found.IsGbk() ? "\n" : ", not GBK\n");
+  const Language language = MessageLanguage();
+  const DeclarationReview& found = report.found;
+  std::string text = Say(report.Passed() ? Phrase::kPassed : Phrase::kFailed, {ShownName(report.file)}) + "\n";
+  if (!report.Read()) return text + Say(Phrase::kCannotRead, {ReasonWording(*report.readFault, language)}) + "\n";
+  text += found.fault ? Say(Phrase::kNoDeclaration, {ReasonWording(*found.fault, language)})
+                      : Say(Phrase::kIsDeclaration);
+  const std::string encoding = found.encoding.empty() ? Say(Phrase::kNoEncoding) : found.encoding;
+  text += "\n" + Say(found.IsGbk() ? Phrase::kEncoding : Phrase::kEncodingNotGbk, {encoding}) + "\n";
   text += KeysText(report);
-  text += "  file name: " + FromGbk(report.found.entry.fileName) + "\n";
-  text += "  records: " + (report.found.declaredCount ? *report.found.declaredCount + " declared" : std::string("no count declared")) +
-          ", " + std::to_string(report.found.foundCount) + " found" + (report.found.CountsAgree() ? "\n" : ", which differ\n");
-  if (report.found.duplicates == 0) {
-    text += "  duplicates: none\n";
-  } else {
-    text += "  duplicates: " + std::to_string(report.found.duplicates) + " (";
-    for (std::size_t i = 0; i < report.found.pairs.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + Where(report.found.pairs[i].repeat) + " repeats " + Where(report.found.pairs[i].first);
-    }
-    text += report.found.pairs.size() < report.found.duplicates ? ", ...)\n" : ")\n";
-  }
-  if (report.found.sameInvoices == 0) {
-    text += "  invoices declared twice: none\n";
-  } else {
-    text += "  invoices declared twice: " + std::to_string(report.found.sameInvoices) + " (";
-    for (std::size_t i = 0; i < report.found.invoicePairs.size(); ++i) {
-      const SameInvoicePair& pair = report.found.invoicePairs[i];
-      text += (i == 0 ? "" : "; ") + Where(pair.repeat) + " repeats " + FromGbk(pair.number) + " of " +
-              Where(pair.first) + ", " + DifferingText(pair);
-    }
-    text += report.found.invoicePairs.size() < report.found.sameInvoices ? "; ...)\n" : ")\n";
-  }
-  if (report.companionPath.empty()) return text + "  companion: none (standard input)\n";
-  switch (report.companion) {
-    case CompanionState::kOk: return text + "  companion: OK (" + ShownName(report.companionPath) + ")\n";
-    case CompanionState::kMissing: return text + "  companion: missing (" + ShownName(report.companionPath) + ")\n";
-    case CompanionState::kFailed: return text + "  companion: FAILED (" + report.companionDetail + ")\n";
-  }
-  return text;
+  text += Say(Phrase::kFileName, {FromGbk(found.entry.fileName)}) + "\n";
+  const std::string declared =
+      found.declaredCount ? Say(Phrase::kDeclaredCount, {*found.declaredCount}) : Say(Phrase::kNoDeclaredCount);
+  const Phrase records = found.CountsAgree() ? Phrase::kRecords : Phrase::kRecordsDiffer;
+  text += Say(records, {declared, std::to_string(found.foundCount)}) + "\n";
+  return text + DuplicatesText(found) + SameInvoicesText(found) + CompanionText(report);
 }
 
 using Json = nlohmann::ordered_json;
@@ -188,7 +210,7 @@ Json DeclaredJson(const std::optional<std::string>& declared) {
 // One object per file, with the same members in every file's object and in
 // the objects in it: those that an unreadable file cannot tell are null.
 Json AsJson(const Report& report) {
-  const bool read = report.readError.empty();
+  const bool read = report.Read();
   const auto known = [read](Json value) { return read ? std::move(value) : Json(nullptr); };
   const auto bytes = [read](const std::string& value) { return BytesJson(read ? &value : nullptr); };
   Json keys = Json::object();
@@ -210,15 +232,16 @@ Json AsJson(const Report& report) {
                             {"number", BytesJson(&pair.number)},
                             {"differing", differing}});
   }
-  const char* state = report.companion == CompanionState::kOk        ? "OK"
-                      : report.companion == CompanionState::kMissing ? "missing"
-                                                                     : "FAILED";
+  const char* state = report.companion.state == CompanionState::kOk        ? "OK"
+                      : report.companion.state == CompanionState::kMissing ? "missing"
+                                                                           : "FAILED";
+  const std::string reason = report.CompanionDetail(Language::kEnglish);
   return {
       {"file", NameJson(report.file)},
       {"ok", report.Passed()},
-      {"error", read ? Json(nullptr) : Json(report.readError)},
+      {"error", read ? Json(nullptr) : Json(English(*report.readFault))},
       {"declaration", known(!report.found.fault)},
-      {"fault", report.found.fault ? Json(report.Fault()) : Json(nullptr)},
+      {"fault", report.found.fault ? Json(English(*report.found.fault)) : Json(nullptr)},
       {"encoding", read && !report.found.encoding.empty() ? Json(report.found.encoding) : Json(nullptr)},
       {"gbk", known(report.found.IsGbk())},
       {"keys", keys},
@@ -234,7 +257,7 @@ Json AsJson(const Report& report) {
       {"companion",
        {{"path", NameJson(report.companionPath)},
         {"status", known(state)},
-        {"reason", report.companionDetail.empty() ? Json(nullptr) : Json(report.companionDetail)}}},
+        {"reason", reason.empty() ? Json(nullptr) : Json(reason)}}},
   };
 }
 
@@ -268,7 +291,7 @@ int CheckDeclarations(const std::vector<std::string>& files, bool json) {
   if (json) Print("[", json);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Report report = Examine(files[i]);
-    if (!report.readError.empty()) {
+    if (!report.Read()) {
       status = kTrouble;
     } else if (!report.Passed()) {
       status = std::max<int>(status, kFailure);

@@ -94,12 +94,15 @@ std::optional<ListedCrc> ParseCrcLine(std::string_view line) {
 
 void PrintError(std::string_view text) { WriteConsoleText(stderr, "tessarine: " + std::string(text) + "\n"); }
 
-// One file's line of a check, "NAME: OK" or "NAME: FAILED" and `detail`, as
-// `shown` asks. `name` is as the user gave it.
-void PrintCheckLine(const std::string& name, bool ok, std::string_view detail, CheckLines shown) {
-  if (shown == CheckLines::kNone || (shown == CheckLines::kFailures && ok)) return;
-  const std::string verdict = ok ? ": OK\n" : ": FAILED" + std::string(detail) + "\n";
-  WriteConsoleText(stdout, LinePrefixedName(name, "") + verdict);
+void PrintError(const FileError& e) { PrintError(ReasonWording(e.Fault(), MessageLanguage())); }
+
+// One file's line of a check, as `shown` asks: `verdict`, a phrase that
+// gives the name ({1}, as the user gave it) and may give `detail` ({2}).
+void PrintCheckLine(const std::string& name, Phrase verdict, std::string_view detail, CheckLines shown) {
+  if (shown == CheckLines::kNone || (shown == CheckLines::kFailures && verdict == Phrase::kPassed)) return;
+  // Every verdict starts with the name, so a name's escape mark starts the
+  // line, as sha256sum has it.
+  WriteConsoleText(stdout, Say(verdict, {LinePrefixedName(name, ""), detail}) + "\n");
 }
 
 // Checks the files one list names; `status` takes the worst outcome.
@@ -110,23 +113,23 @@ void CheckCrcList(const std::string& list, CheckLines shown, int& status) {
     const std::optional<ListedCrc> listed = ParseCrcLine(lines[i]);
     if (!listed) {
       if (lines[i].empty()) continue;
-      PrintError(ShownName(list) + ":" + std::to_string(i + 1) + ": not a line of crc's output");
+      PrintError(Say(Phrase::kNotACrcLine, {ShownName(list), std::to_string(i + 1)}));
       status = std::max<int>(status, kFailure);
       continue;
     }
     anyListed = true;
     try {
       const bool ok = CrcText(FileCrc32(FileNameArgument(listed->name))) == listed->crcText;
-      PrintCheckLine(listed->name, ok, "", shown);
+      PrintCheckLine(listed->name, ok ? Phrase::kPassed : Phrase::kFailed, "", shown);
       if (!ok) status = std::max<int>(status, kFailure);
     } catch (const FileError& e) {
-      PrintError(e.what());
-      PrintCheckLine(listed->name, false, " open or read", shown);
+      PrintError(e);
+      PrintCheckLine(listed->name, Phrase::kFailedUnread, "", shown);
       status = kTrouble;
     }
   }
   if (!anyListed) {
-    PrintError(ShownName(list) + ": no line of crc's output");
+    PrintError(Say(Phrase::kNoCrcLine, {ShownName(list)}));
     status = std::max<int>(status, kFailure);
   }
 }
@@ -155,10 +158,10 @@ SavedPair ReadSavedPair(const std::string& file) {
 std::string Mismatch(const SavedPair& pair) {
   // Keys make the companion's FILE NAME; without them it would be
   // "__JK.XML", which no companion names.
-  if (!OwnFileName(pair.entry)) return "not a declaration: no taxpayer, schema or period";
+  if (!OwnFileName(pair.entry)) return Say(Phrase::kNoKeys);
   const CompanionComparison comparison = CompareCompanion(pair.companionPath, pair.entry);
-  if (comparison.state == CompanionComparison::State::kMissing) return "companion missing: " + comparison.detail;
-  return comparison.detail;
+  const std::string said = CompanionWording(comparison, pair.companionPath, pair.entry, MessageLanguage());
+  return comparison.state == CompanionComparison::State::kMissing ? Say(Phrase::kCompanionMissing, {said}) : said;
 }
 
 }  // namespace
@@ -170,7 +173,7 @@ int PrintCrcs(const std::vector<std::string>& files) {
       const std::string crc = CrcText(FileCrc32(file));
       WriteConsoleText(stdout, LinePrefixedName(NameText(file), crc + "  ") + "\n");
     } catch (const FileError& e) {
-      PrintError(e.what());
+      PrintError(e);
       status = kTrouble;
     }
   }
@@ -183,7 +186,7 @@ int CheckCrcLists(const std::vector<std::string>& lists, CheckLines shown) {
     try {
       CheckCrcList(list, shown, status);
     } catch (const FileError& e) {
-      PrintError(e.what());
+      PrintError(e);
       status = kTrouble;
     }
   }
@@ -198,10 +201,10 @@ int VerifyCompanions(const std::vector<std::string>& files, CheckLines shown) {
       mismatch = Mismatch(ReadSavedPair(file));
       if (!mismatch.empty()) status = std::max<int>(status, kFailure);
     } catch (const FileError& e) {
-      mismatch = e.what();
+      mismatch = ReasonWording(e.Fault(), MessageLanguage());
       status = kTrouble;
     }
-    PrintCheckLine(NameText(file), mismatch.empty(), " (" + mismatch + ")", shown);
+    PrintCheckLine(NameText(file), mismatch.empty() ? Phrase::kPassed : Phrase::kFailedBecause, mismatch, shown);
   }
   return status;
 }

@@ -35,38 +35,25 @@ struct Option {
   char shortName;              // '\0' when it has none
   std::string_view longName;
   std::string_view value;      // the name of the file it takes, "OUT"; empty for a switch
-  std::string_view help;       // its lines in the help, split at '\n'
+  Phrase help;                 // its lines in the help, split at '\n'
 
   // As the messages spell it: "-o", "--json".
   std::string Name() const { return shortName != '\0' ? std::string{'-', shortName} : "--" + std::string(longName); }
 };
 
-constexpr Option kOutput{'o', "output", "OUT",
-                         "where merge writes the merged declaration: a name\n"
-                         "ending in JK.XML, whose companion is CRC.XML in place\n"
-                         "of JK.XML"};
-constexpr Option kNoDuplicates{'\0', "no-duplicates", "",
-                               "merge refuses a file with any record merged before,\n"
-                               "or with an invoice number merged before in another\n"
-                               "record (without it, such a file is merged with a\n"
-                               "warning, and only a file whose records all were\n"
-                               "merged is refused)"};
-constexpr Option kNoClobber{'\0', "no-clobber", "", "merge refuses an OUT that exists, or whose\ncompanion exists"};
-constexpr Option kByKey{'\0', "by-key", "",
-                        "merge sorts FILE... into groups by taxpayer, schema\n"
-                        "and period, and writes each group's declaration into\n"
-                        "DIR under its own FILE NAME, with its companion"};
-constexpr Option kDirectory{'d', "directory", "DIR", "where merge --by-key writes"};
-constexpr Option kJson{'\0', "json", "", "check reports as JSON"};
-constexpr Option kFilesFrom{'\0', "files-from", "LIST",
-                            "also take the files named in LIST, one a line (a CR\n"
-                            "before the line break dropped); - is standard input"};
-constexpr Option kNull{'0', "null", "", "the names in LIST end with a NUL byte instead, as\nfind -print0 writes them"};
-constexpr Option kCheck{'c', "check", "", "crc reads FILE... as its own output and checks the\nfiles listed there"};
-constexpr Option kQuiet{'\0', "quiet", "", "verify and crc -c print only the failures"};
-constexpr Option kStatus{'\0', "status", "", "verify and crc -c print nothing: the exit status\nsays"};
-constexpr Option kHelp{'h', "help", "", "show this help"};
-constexpr Option kVersion{'v', "version", "", "show the version"};
+constexpr Option kOutput{'o', "output", "OUT", Phrase::kOutputHelp};
+constexpr Option kNoDuplicates{'\0', "no-duplicates", "", Phrase::kNoDuplicatesHelp};
+constexpr Option kNoClobber{'\0', "no-clobber", "", Phrase::kNoClobberHelp};
+constexpr Option kByKey{'\0', "by-key", "", Phrase::kByKeyHelp};
+constexpr Option kDirectory{'d', "directory", "DIR", Phrase::kDirectoryHelp};
+constexpr Option kJson{'\0', "json", "", Phrase::kJsonHelp};
+constexpr Option kFilesFrom{'\0', "files-from", "LIST", Phrase::kFilesFromHelp};
+constexpr Option kNull{'0', "null", "", Phrase::kNullHelp};
+constexpr Option kCheck{'c', "check", "", Phrase::kCheckOptionHelp};
+constexpr Option kQuiet{'\0', "quiet", "", Phrase::kQuietHelp};
+constexpr Option kStatus{'\0', "status", "", Phrase::kStatusHelp};
+constexpr Option kHelp{'h', "help", "", Phrase::kHelpHelp};
+constexpr Option kVersion{'v', "version", "", Phrase::kVersionHelp};
 
 // Every option, in the order the help lists them.
 constexpr const Option* kOptions[] = {
@@ -98,7 +85,7 @@ struct Invocation {
 struct Command {
   std::string_view name;
   std::string_view usage;  // its line in the help
-  std::string_view help;   // its lines in the help, split at '\n'
+  Phrase help;             // its lines in the help, split at '\n'
   std::vector<const Option*> options;  // those it takes
   // What else is wrong with the options it is given, or empty.
   std::string (*misuse)(const Invocation& given);
@@ -108,6 +95,11 @@ struct Command {
 };
 
 void Print(std::FILE* stream, std::string_view text) { WriteConsoleText(stream, text); }
+
+// A file that could not be read or written, on standard error.
+void PrintFault(const FileError& e) {
+  Print(stderr, "tessarine: " + ReasonWording(e.Fault(), MessageLanguage()) + "\n");
+}
 
 // What a merge that was written holds.
 struct MergeTally {
@@ -154,7 +146,7 @@ std::string OwnName(const std::string& output, const std::string& file) {
 int RefuseClobbering(const std::string& output) {
   for (const std::string& file : {output, CompanionPath(output)}) {
     if (platform::SystemSteps().Exists(file)) {
-      Print(stderr, "tessarine: " + ShownName(file) + " exists; nothing written (--no-clobber)\n");
+      Print(stderr, "tessarine: " + Say(Phrase::kOutputExists, {ShownName(file)}) + "\n");
       return kFailure;
     }
   }
@@ -170,10 +162,9 @@ int RefuseOutput(const Invocation& given) {
   const std::string companion = CompanionPath(output);
   if (!GivesItsOwnCompanion(output)) {
     const std::string own = OwnName(output, given.files.front());
-    Print(stderr, "tessarine: -o " + ShownName(output) + " does not end in JK.XML: its companion would be " +
-                      ShownName(companion) + ", which may be another file's\n" +
-                      (own.empty() ? "" : "tessarine: the declaration's own name is " + own + "\n") +
-                      "Try 'tessarine --help' for more information.\n");
+    Print(stderr, "tessarine: " + Say(Phrase::kNotEndingInJkXml, {ShownName(output), ShownName(companion)}) + "\n" +
+                      (own.empty() ? "" : "tessarine: " + Say(Phrase::kOwnName, {own}) + "\n") +
+                      Say(Phrase::kTryHelp) + "\n");
     return kTrouble;
   }
   return given.Has(kNoClobber) ? RefuseClobbering(output) : kSuccess;
@@ -194,8 +185,9 @@ int MergeByKey(const Invocation& given) {
     int merged = given.Has(kNoClobber) ? RefuseClobbering(output) : kSuccess;
     if (merged == kSuccess) merged = Merge(output, group.files, given.Has(kNoDuplicates), &tally);
     if (merged == kSuccess) {
-      Print(stdout, ShownName(output) + ": files " + std::to_string(group.files.size()) + ", records " +
-                        std::to_string(tally.records) + ", skipped " + std::to_string(tally.skipped) + "\n");
+      Print(stdout, Say(Phrase::kGroupMerged, {ShownName(output), std::to_string(group.files.size()),
+                                                std::to_string(tally.records), std::to_string(tally.skipped)}) +
+                        "\n");
     }
     status = std::max(status, merged);
   }
@@ -204,13 +196,13 @@ int MergeByKey(const Invocation& given) {
 
 std::string MergeMisuse(const Invocation& given) {
   if (given.Has(kByKey)) {
-    if (given.Has(kOutput)) return "--by-key takes no -o: it names each output by its keys";
-    return given.Has(kDirectory) ? "" : "merge --by-key needs -d DIR";
+    if (given.Has(kOutput)) return Say(Phrase::kByKeyTakesNoOutput);
+    return given.Has(kDirectory) ? "" : Say(Phrase::kNeeds, {"merge --by-key", "-d DIR"});
   }
-  if (given.Has(kDirectory)) return "-d goes with merge --by-key only";
-  if (!given.Has(kOutput)) return "merge needs -o OUT";
+  if (given.Has(kDirectory)) return Say(Phrase::kGoesWithOnly, {"-d", "merge --by-key"});
+  if (!given.Has(kOutput)) return Say(Phrase::kNeeds, {"merge", "-o OUT"});
   // Its companion goes beside it, and standard output has no "beside".
-  if (given.Value(kOutput) == "-") return "merge cannot write to standard output: OUT needs its companion beside it";
+  if (given.Value(kOutput) == "-") return Say(Phrase::kNoStandardOutput);
   return {};
 }
 
@@ -219,7 +211,7 @@ std::string MergeMisuse(const Invocation& given) {
 std::string CrcMisuse(const Invocation& given) {
   if (given.Has(kCheck)) return {};
   for (const Option* option : {&kQuiet, &kStatus}) {
-    if (given.Has(*option)) return option->Name() + " goes with verify and crc -c only";
+    if (given.Has(*option)) return Say(Phrase::kGoesWithChecksOnly, {option->Name()});
   }
   return {};
 }
@@ -232,9 +224,7 @@ CheckLines CheckLinesOf(const Invocation& given) {
 }
 
 const Command kCommands[] = {
-    {"merge", "merge -o OUT FILE...",
-     "merge the declarations FILE... (the first is the\n"
-     "reference) into OUT and write OUT's CRC companion",
+    {"merge", "merge -o OUT FILE...", Phrase::kMergeHelp,
      {
          &kOutput,
          &kNoDuplicates,
@@ -250,21 +240,16 @@ const Command kCommands[] = {
        if (const int refused = RefuseOutput(given); refused != kSuccess) return refused;
        return Merge(given.Value(kOutput), given.files, given.Has(kNoDuplicates));
      }},
-    {"crc", "crc [FILE...]",
-     "print the CRC-32 of each file; with no FILE, or\n"
-     "FILE -, of standard input",
+    {"crc", "crc [FILE...]", Phrase::kCrcHelp,
      {&kCheck, &kQuiet, &kStatus, &kFilesFrom, &kNull}, CrcMisuse, false, true,
      [](const Invocation& given) {
        const std::vector<std::string> files = given.files.empty() ? std::vector<std::string>{"-"} : given.files;
        return given.Has(kCheck) ? CheckCrcLists(files, CheckLinesOf(given)) : PrintCrcs(files);
      }},
-    {"verify", "verify FILE...", "check each saved declaration against its CRC companion",
+    {"verify", "verify FILE...", Phrase::kVerifyHelp,
      {&kQuiet, &kStatus, &kFilesFrom, &kNull}, NoMisuse, true, true,
      [](const Invocation& given) { return VerifyCompanions(given.files, CheckLinesOf(given)); }},
-    {"check", "check FILE...",
-     "check saved declarations before handing them in: the\n"
-     "markers, keys, record count, duplicate records,\n"
-     "invoices declared twice and the companion",
+    {"check", "check FILE...", Phrase::kCheckHelp,
      {&kJson, &kFilesFrom, &kNull}, NoMisuse, true, true,
      [](const Invocation& given) { return CheckDeclarations(given.files, given.Has(kJson)); }},
 };
@@ -283,24 +268,16 @@ void AppendHelpEntry(std::string& help, std::string_view item, std::string_view 
 }
 
 std::string Help() {
-  std::string help =
-      "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
-      "Merges tax declaration files and writes their CRC companion files.\n"
-      "With no command, opens the main window.\n"
-      "\n"
-      "Commands:\n";
-  for (const Command& command : kCommands) AppendHelpEntry(help, command.usage, command.help);
-  help += "\nOptions:\n";
+  std::string help = Say(Phrase::kHelpIntroduction);
+  for (const Command& command : kCommands) AppendHelpEntry(help, command.usage, Say(command.help));
+  help += Say(Phrase::kHelpOptions);
   for (const Option* option : kOptions) {
     std::string item = option->shortName != '\0' ? option->Name() + ", --" : "--";
     item.append(option->longName);
     if (!option->value.empty()) item.append(" ").append(option->value);
-    AppendHelpEntry(help, item, option->help);
+    AppendHelpEntry(help, item, Say(option->help));
   }
-  return help +
-         "\n"
-         "Exit status: 0 all good; 1 a file refused, a check failed, a companion\n"
-         "disagrees; 2 trouble: a usage error, a file that cannot be read or written.\n";
+  return help + Say(Phrase::kHelpExitStatus);
 }
 
 // What the arguments ask for: --help or --version, or a command.
@@ -339,7 +316,7 @@ std::string CommandsTaking(const Option* option) {
   std::string names;
   for (const Command& command : kCommands) {
     if (std::find(command.options.begin(), command.options.end(), option) == command.options.end()) continue;
-    names.append(names.empty() ? "" : ", ").append(command.name);
+    names.append(names.empty() ? "" : Say(Phrase::kListSeparator)).append(command.name);
   }
   return names;
 }
@@ -351,13 +328,15 @@ std::string CheckAgainstCommand(const Request& request) {
   for (const Option* option : kOptions) {
     if (request.given.Has(*option) &&
         std::find(command.options.begin(), command.options.end(), option) == command.options.end()) {
-      return option->Name() + " goes with " + CommandsTaking(option) + " only";
+      return Say(Phrase::kGoesWithOnly, {option->Name(), CommandsTaking(option)});
     }
   }
-  if (request.given.Has(kNull) && !request.given.Has(kFilesFrom)) return "-0 goes with --files-from only";
+  if (request.given.Has(kNull) && !request.given.Has(kFilesFrom)) {
+    return Say(Phrase::kGoesWithOnly, {"-0", "--files-from"});
+  }
   if (std::string problem = command.misuse(request.given); !problem.empty()) return problem;
   if (command.needsFiles && request.given.files.empty() && !request.given.Has(kFilesFrom)) {
-    return std::string(command.name) + " needs at least one FILE";
+    return Say(Phrase::kNeedsAFile, {command.name});
   }
   return {};
 }
@@ -380,25 +359,25 @@ std::string ReadArguments(std::span<const std::string> arguments, Request& reque
     }
     std::optional<std::string> value;
     const Option* option = OptionNamed(argument, value);
-    if (option == nullptr) return "unknown option " + argument.substr(0, argument.find('='));
-    if (option->value.empty() && value) return option->Name() + " takes no value";
+    if (option == nullptr) return Say(Phrase::kUnknownOption, {argument.substr(0, argument.find('='))});
+    if (option->value.empty() && value) return Say(Phrase::kTakesNoValue, {option->Name()});
     if (option == &kHelp || option == &kVersion) {
       request.immediate = option;
       return {};
     }
     if (!option->value.empty()) {
-      if (!value && i + 1 == arguments.size()) return option->Name() + " needs " + std::string(option->value);
+      if (!value && i + 1 == arguments.size()) return Say(Phrase::kNeeds, {option->Name(), option->value});
       if (!value) value = arguments[++i];
-      if (request.given.Has(*option)) return option->Name() + " given twice";
-      if (value->empty()) return option->Name() + " " + std::string(option->value) + " is empty";
+      if (request.given.Has(*option)) return Say(Phrase::kGivenTwice, {option->Name()});
+      if (value->empty()) return Say(Phrase::kValueEmpty, {option->Name(), option->value});
     }
     request.given.options[option] = value.value_or("");
   }
-  if (words.empty()) return "no command given";
+  if (words.empty()) return Say(Phrase::kNoCommand);
   for (const Command& command : kCommands) {
     if (command.name == words.front()) request.command = &command;
   }
-  if (request.command == nullptr) return "unknown command " + words.front();
+  if (request.command == nullptr) return Say(Phrase::kUnknownCommand, {words.front()});
   words.erase(words.begin());
   request.given.files = std::move(words);
   return CheckAgainstCommand(request);
@@ -419,7 +398,7 @@ NamesTaken TakeFileNames(Invocation& given, bool eachFileAlone) {
       name = FileNameArgument(name);
       return true;
     } catch (const FileError& e) {
-      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      PrintFault(e);
       return false;
     }
   };
@@ -434,7 +413,7 @@ NamesTaken TakeFileNames(Invocation& given, bool eachFileAlone) {
       std::erase(listed, "");
       given.files.insert(given.files.end(), listed.begin(), listed.end());
     } catch (const FileError& e) {
-      Print(stderr, std::string("tessarine: ") + e.what() + "\n");
+      PrintFault(e);
       return NamesTaken::kNone;
     }
   }
@@ -463,7 +442,7 @@ int Run(Request& request) {
     const int status = request.command->run(request.given);
     return names == NamesTaken::kSomeRefused ? kTrouble : status;
   } catch (const FileError& e) {
-    Print(stderr, "tessarine: " + ReasonWording(e.Fault(), MessageLanguage()) + "\n");
+    PrintFault(e);
     return kTrouble;
   } catch (const std::exception& e) {
     Print(stderr, std::string("tessarine: ") + e.what() + "\n");
@@ -495,7 +474,7 @@ int RunCommandLine(int argc, char** argv) {
   Request request;
   const std::string problem = ReadArguments(std::span(arguments).subspan(arguments.empty() ? 0 : 1), request);
   if (!problem.empty()) {
-    Print(stderr, "tessarine: " + problem + "\nTry 'tessarine --help' for more information.\n");
+    Print(stderr, "tessarine: " + problem + "\n" + Say(Phrase::kTryHelp) + "\n");
     return kTrouble;
   }
   const int status = Run(request);
@@ -503,7 +482,7 @@ int RunCommandLine(int argc, char** argv) {
   // reader that is gone ends the program by the system's broken-pipe signal
   // before this, quietly, as other tools end.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Print(stderr, std::string("tessarine: cannot write standard output: ") + ErrnoReason(errno) + "\n");
+    Print(stderr, "tessarine: " + Say(Phrase::kCannotWriteStandardOutput, {ErrnoReason(errno)}) + "\n");
     return kTrouble;
   }
   return status;

@@ -22,8 +22,8 @@ class ConsoleEditor : public EditorText {
 };
 
 // Writes "PATH: TEXT (REASON)" lines to `stream`, as WriteConsoleText does,
-// the text in the user's language (NoticeWording), the reason in English; a
-// warning reads "PATH: warning: TEXT".
+// the text and the reason in the user's language (NoticeWording,
+// ReasonWording); a warning reads "PATH: warning: TEXT".
 class ConsoleMessages : public MessageSink {
  public:
   explicit ConsoleMessages(std::FILE* stream) : stream_(stream) {}

@@ -6,7 +6,6 @@
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
-#include "files/utf8.h"
 #include "merge/markers.h"
 #include "merge/readers.h"
 #include "merge/text.h"
@@ -119,11 +118,10 @@ CompanionEntry ReadCompanionEntry(const std::string& savedPath) {
 
 namespace {
 
-// What differs between the companion document `companion`, read from
-// `companionPath`, and the one the companion step writes for `entry`; empty
-// when nothing does.
-std::string CompanionDifference(std::string_view companion, const std::string& companionPath,
-                                const CompanionEntry& entry) {
+// What differs between the companion document `companion` and the one the
+// companion step writes for `entry`.
+CompanionComparison CompanionDifference(std::string_view companion, const CompanionEntry& entry) {
+  using State = CompanionComparison::State;
   if (companion == CompanionDocument(entry.fileName, entry.crcText)) return {};
   const auto value = [companion](std::string_view attribute) -> std::string {
     const std::string start = std::string(attribute) + "=\"";
@@ -132,21 +130,11 @@ std::string CompanionDifference(std::string_view companion, const std::string& c
     const std::size_t from = at + start.size();
     return std::string(companion.substr(from, companion.find('"', from) - from));
   };
-  std::string difference;
-  const auto add = [&difference](const std::string& what) {
-    if (!difference.empty()) difference += "; ";
-    difference += what;
-  };
-  if (value("FILE NAME") != entry.fileName) {
-    // The names are GBK, as the declaration's keys; the text is UTF-8.
-    add("name differs: " + ShownName(companionPath) + " names \"" + Utf8FromGbk(value("FILE NAME")) + "\", expected \"" +
-        Utf8FromGbk(entry.fileName) + "\"");
-  }
-  if (value("CRCVALUE") != entry.crcText) {
-    add("CRC differs: " + ShownName(companionPath) + " has " + value("CRCVALUE") + ", the file's CRC-32 is " + entry.crcText);
-  }
-  if (difference.empty()) add("companion " + ShownName(companionPath) + " is not in the form the companion step writes");
-  return difference;
+  CompanionComparison comparison;
+  comparison.state = State::kFailed;
+  if (std::string name = value("FILE NAME"); name != entry.fileName) comparison.recordedName = std::move(name);
+  if (std::string crc = value("CRCVALUE"); crc != entry.crcText) comparison.recordedCrc = std::move(crc);
+  return comparison;
 }
 
 }  // namespace
@@ -157,13 +145,15 @@ CompanionComparison CompareCompanion(const std::string& companionPath, const Com
   try {
     ReadWholeFile(companionPath, companion, kLargestCompanion);
   } catch (const FileError& e) {
-    if (e.Fault().problem == FileProblem::kTooLarge) {
-      return {State::kFailed, "companion " + ShownName(companionPath) + " is not in the form the companion step writes"};
-    }
-    return {IsMissingFile(e.Fault()) ? State::kMissing : State::kFailed, e.what()};
+    // Larger than any companion: not in the companion step's form.
+    CompanionComparison unread;
+    unread.state = State::kFailed;
+    if (e.Fault().problem == FileProblem::kTooLarge) return unread;
+    if (IsMissingFile(e.Fault())) unread.state = State::kMissing;
+    unread.fault = e.Fault();
+    return unread;
   }
-  std::string difference = CompanionDifference(companion, companionPath, entry);
-  return {difference.empty() ? State::kOk : State::kFailed, std::move(difference)};
+  return CompanionDifference(companion, entry);
 }
 
 }  // namespace tessarine

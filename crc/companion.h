@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/file_error.h"
 #include "files/path_rules.h"
 #include "merge/declaration_scan.h"
 #include "merge/readers.h"
@@ -67,13 +69,16 @@ inline constexpr std::uint64_t kLargestCompanion = std::uint64_t{64} << 10;
 CompanionEntry ReadCompanionEntry(const std::string& savedPath);
 
 // The companion found at `companionPath` against the one the companion step
-// writes for `entry`.
+// writes for `entry`, as data: each front end words it in its own language.
 struct CompanionComparison {
   enum class State { kOk, kMissing, kFailed };
   State state = State::kOk;
-  // Why it failed: what differs (the FILE NAME, the CRC, or the document's
-  // form), or why it could not be read.
-  std::string detail;
+  std::optional<FileFault> fault;  // why it could not be read, missing included
+  // What differs: the FILE NAME it records (GBK) and the CRC it records,
+  // each when it is not the declaration's; when neither does, the document
+  // is not in the form the companion step writes.
+  std::optional<std::string> recordedName;
+  std::optional<std::string> recordedCrc;
 };
 CompanionComparison CompareCompanion(const std::string& companionPath, const CompanionEntry& entry);
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstdio>
 #include <map>
@@ -24,6 +25,7 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/wording.h"
+#include "crc/companion.h"
 #include "crc/crc32.h"
 #include "files/read.h"
 #include "files/replace.h"
@@ -35,20 +37,12 @@ namespace tessarine {
 namespace {
 
 
+using testing::ChineseHere;
 using testing::Outcome;
+using testing::Said;
 using testing::Tessarine;
 
 QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-// Whether the command line speaks Chinese to the tests: on Windows under
-// code page 936; on Linux never, the tests running it under C.UTF-8.
-bool ChineseHere() {
-#ifdef _WIN32
-  return MessageLanguage() == Language::kChinese;
-#else
-  return false;
-#endif
-}
 
 Language LanguageHere() { return ChineseHere() ? Language::kChinese : Language::kEnglish; }
 
@@ -60,7 +54,12 @@ std::string Worded(Notice notice, std::uint64_t count = 0) {
 
 std::string WarningWorded() { return testing::AsRedirected(WarningWording(LanguageHere())); }
 
-std::string MissingFileWorded() { return ChineseHere() ? testing::AsRedirected("文件不存在！") : "no such file"; }
+std::string MissingFileWorded() { return Said("no such file", "文件不存在！"); }
+
+// That the file `path`, which does not exist, cannot be opened.
+std::string CannotOpenMissing(const std::string& path) {
+  return Said("Cannot open file ", "无法打开文件 ") + ShownName(path) + Said(": ", "：") + testing::MissingFileReason();
+}
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -87,7 +86,7 @@ TEST_F(CommandLineTest, MergeWritesTheResultAndItsCompanionThatVerifyAccepts) {
 
   const Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 0);
-  EXPECT_EQ(verify.out, NameText(out) + ": OK\n") << "the name as given, as crc prints it";
+  EXPECT_EQ(verify.out, NameText(out) + Said(": OK\n", ": 通过\n")) << "the name as given, as crc prints it";
 }
 
 TEST_F(CommandLineTest, SingleFileIsLoadedAndSavedWithCompanion) {
@@ -114,7 +113,7 @@ TEST_F(CommandLineTest, FailedWriteIsReportedWithThePath) {
   const std::string out = dir.Path("no/such/folder/out_JK.XML");
   const Outcome merge = Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {}))});
   EXPECT_EQ(merge.status, 2);
-  const std::string cannotCreate = ChineseHere() ? testing::AsRedirected("无法创建文件 ") : "Cannot create file ";
+  const std::string cannotCreate = Said("Cannot create file ", "无法创建文件 ");
   EXPECT_NE(merge.err.find(cannotCreate + ShownName(out)), std::string::npos) << merge.err;
 }
 
@@ -148,7 +147,8 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
   QFile::remove(drive + "/filler.bin");
 #endif
   EXPECT_EQ(crc.status, 2);
-  EXPECT_NE(crc.err.find("cannot write standard output: No space left on device"), std::string::npos) << crc.err;
+  EXPECT_NE(crc.err.find(Said("cannot write standard output: ", "无法写入标准输出：") + ErrnoReason(ENOSPC)), std::string::npos)
+      << crc.err;
 }
 
 TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
@@ -158,16 +158,16 @@ TEST_F(CommandLineTest, VerifyNamesWhatDiffers) {
   dir.Write("out_JK.XML", bytes + " ");
   Outcome verify = Tessarine({"verify", Q(out)});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.out.find(NameText(out) + ": FAILED (CRC differs"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(NameText(out) + Said(": FAILED (CRC differs", ": 未通过（CRC不符")), std::string::npos) << verify.out;
 
   dir.Write("out_JK.XML", testing::MakeDeclaration({.period = "209912"}));
   verify = Tessarine({"verify", Q(out)});
-  EXPECT_NE(verify.out.find("FAILED (name differs"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(Said("FAILED (name differs", "未通过（文件名不符")), std::string::npos) << verify.out;
 
   const std::string lone = dir.Write("lone_JK.XML", bytes);
   verify = Tessarine({"verify", Q(lone)});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_NE(verify.out.find("FAILED (companion missing"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(Said("FAILED (companion missing", "未通过（缺少CRC文件")), std::string::npos) << verify.out;
 }
 
 TEST_F(CommandLineTest, FileWhoseRecordsWereAllMergedIsRefusedAndNothingIsWritten) {
@@ -201,7 +201,7 @@ TEST_F(CommandLineTest, RecordsMergedBeforeAreSkippedWithAWarningOrTheFileRefuse
   EXPECT_EQ(testing::ReadBytes(out), expected);
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_NE(check.out.find("duplicates: none"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(Said("duplicates: none", "重复记录：无")), std::string::npos) << check.out;
 }
 
 // The declaration saved after an amount was corrected, merged again with the
@@ -228,7 +228,8 @@ TEST_F(CommandLineTest, CorrectedInvoiceMergedBackInIsWarnedOfCheckedAndRefusedW
   EXPECT_EQ(merge.err, ShownName(batch) + ": " + WarningWorded() + text + "\n");
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 1) << check.out;
-  EXPECT_NE(check.out.find("  invoices declared twice: 1 (9:1 repeats JKSHM=\"420200000000000001\" of 7:1, JE differs)\n"),
+  EXPECT_NE(check.out.find(Said("  invoices declared twice: 1 (9:1 repeats JKSHM=\"420200000000000001\" of 7:1, JE differs)\n",
+                                "  重复申报的发票：1 条（9:1 与 7:1 的票号 JKSHM=\"420200000000000001\" 相同，JE不同）\n")),
             std::string::npos) << check.out;
 
   const Outcome json = Tessarine({"check", "--json", Q(out)});
@@ -247,20 +248,33 @@ TEST_F(CommandLineTest, CheckOfAGoodSavedDeclarationSaysSoAndExitsZero) {
   ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(Write("a.xml", {})), Q(Write("b.xml", {.records = {"3"}}))}).status, 0);
   const Outcome check = Tessarine({"check", Q(out)});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out, ShownName(out) + ": OK\n"
-                       "  declaration: yes\n"
-                       "  encoding: GBK\n"
-                       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
-                       "  file name: HGJKS201901_123456789012345_JK.XML\n"
-                       "  records: 3 declared, 3 found\n"
-                       "  duplicates: none\n"
-                       "  invoices declared twice: none\n"
-                       "  companion: OK (" + ShownName(dir.Path("out_CRC.XML")) + ")\n");
+  EXPECT_EQ(check.out, ShownName(out) + Said(": OK\n"
+                                             "  declaration: yes\n"
+                                             "  encoding: GBK\n"
+                                             "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
+                                             "  file name: HGJKS201901_123456789012345_JK.XML\n"
+                                             "  records: 3 declared, 3 found\n"
+                                             "  duplicates: none\n"
+                                             "  invoices declared twice: none\n"
+                                             "  companion: OK (",
+                                             ": 通过\n"
+                                             "  申报文件：是\n"
+                                             "  编码：GBK\n"
+                                             "  纳税人识别号“123456789012345”、抵扣发票种类“HGJKS”、所属时期“201901”\n"
+                                             "  文件名：HGJKS201901_123456789012345_JK.XML\n"
+                                             "  记录数：声明 3 条，实际有 3 条\n"
+                                             "  重复记录：无\n"
+                                             "  重复申报的发票：无\n"
+                                             "  CRC文件：通过（") +
+                           ShownName(dir.Path("out_CRC.XML")) + Said(")\n", "）\n"));
   // Without its companion it still passes; the report says it is missing.
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome alone = Tessarine({"check", Q(lone)});
   EXPECT_EQ(alone.status, 0) << alone.out;
-  EXPECT_NE(alone.out.find("  companion: missing (" + ShownName(dir.Path("lone_CRC.XML")) + ")\n"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find(Said("  companion: missing (", "  CRC文件：没有（") + ShownName(dir.Path("lone_CRC.XML")) +
+                           Said(")\n", "）\n")),
+            std::string::npos)
+      << alone.out;
 }
 
 TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
@@ -274,23 +288,30 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
     const char* name;
     std::string text;
     bool withCompanion;  // a companion written for the good text
-    std::string expected;
+    std::string english, chinese;
   } cases[] = {
-      {"not a declaration", replaced("</Records>", ""), false, "  declaration: no, \"</Records>\" is missing\n"},
+      {"not a declaration", replaced("</Records>", ""), false, "  declaration: no, \"</Records>\" is missing\n",
+       "  申报文件：否，缺少标记“</Records>”\n"},
       {"count disagrees", replaced("RECORDCOUNT=\"2\"", "RECORDCOUNT=\"3\""), false,
-       "  records: 3 declared, 2 found, which differ\n"},
+       "  records: 3 declared, 2 found, which differ\n", "  记录数：声明 3 条，实际有 2 条，两者不符\n"},
       {"duplicate records", testing::MakeDeclaration({.records = {"1", "2", "1"}}), false,
-       "  duplicates: 1 (9:1 repeats 7:1)\n"},
+       "  duplicates: 1 (9:1 repeats 7:1)\n", "  重复记录：1 条（9:1 重复 7:1）\n"},
       {"an invoice declared twice",
        testing::MakeDeclaration({.records = {testing::PaymentBook("4202", "1.00"), testing::PaymentBook("4202", "2.00")}}),
-       false, "  invoices declared twice: 1 (8:1 repeats JKSHM=\"4202\" of 7:1, JE differs)\n"},
-      {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: "},
+       false, "  invoices declared twice: 1 (8:1 repeats JKSHM=\"4202\" of 7:1, JE differs)\n",
+       "  重复申报的发票：1 条（8:1 与 7:1 的票号 JKSHM=\"4202\" 相同，JE不同）\n"},
+      {"companion disagrees", replaced("MC=", "MC=  "), true, "  companion: FAILED (CRC differs: ",
+       "  CRC文件：未通过（CRC不符："},
       {"empty period", testing::MakeDeclaration({.period = ""}), false,
-       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n"},
+       "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"\" (empty)\n",
+       "  纳税人识别号“123456789012345”、抵扣发票种类“HGJKS”、所属时期“”（为空）\n"},
       {"taxpayer of blanks", testing::MakeDeclaration({.taxpayer = " \t "}), false,
-       "  keys: taxpayer \" \t \" (empty), schema \"HGJKS\", period \"201901\"\n"},
-      {"another encoding", replaced("encoding=\"GBK\"", "encoding=\"UTF-8\""), false, "  encoding: UTF-8, not GBK\n"},
-      {"no encoding", replaced(" encoding=\"GBK\"", ""), false, "  encoding: none declared, not GBK\n"},
+       "  keys: taxpayer \" \t \" (empty), schema \"HGJKS\", period \"201901\"\n",
+       "  纳税人识别号“ \t ”（为空）、抵扣发票种类“HGJKS”、所属时期“201901”\n"},
+      {"another encoding", replaced("encoding=\"GBK\"", "encoding=\"UTF-8\""), false, "  encoding: UTF-8, not GBK\n",
+       "  编码：UTF-8，不是 GBK\n"},
+      {"no encoding", replaced(" encoding=\"GBK\"", ""), false, "  encoding: none declared, not GBK\n",
+       "  编码：没有声明编码，不是 GBK\n"},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("case_JK.XML", c.text);
@@ -301,13 +322,15 @@ TEST_F(CommandLineTest, CheckNamesEachKindOfProblemAndExitsOne) {
     }
     const Outcome check = Tessarine({"check", Q(path)});
     EXPECT_EQ(check.status, 1) << c.name;
-    EXPECT_TRUE(check.out.starts_with(ShownName(path) + ": FAILED\n")) << c.name << "\n" << check.out;
-    EXPECT_NE(check.out.find(c.expected), std::string::npos) << c.name << "\n" << check.out;
+    EXPECT_TRUE(check.out.starts_with(ShownName(path) + Said(": FAILED\n", ": 未通过\n"))) << c.name << "\n" << check.out;
+    EXPECT_NE(check.out.find(Said(c.english, c.chinese)), std::string::npos) << c.name << "\n" << check.out;
     std::remove(dir.Path("case_CRC.XML").c_str());
   }
   const Outcome missing = Tessarine({"check", Q(dir.Path("missing.xml"))});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.out.find("  cannot read: Cannot open file " + ShownName(dir.Path("missing.xml"))), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find(Said("  cannot read: Cannot open file ", "  无法读取：无法打开文件 ") + ShownName(dir.Path("missing.xml"))),
+            std::string::npos)
+      << missing.out;
 }
 
 // The member names of a JSON object and of the objects in it, "keys.period"
@@ -395,9 +418,9 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
   check = Tessarine({"check", Q(out)});
   holder.closeWriteChannel();
   holder.waitForFinished(60000);
-  const std::string reason = "in use by another program, nothing was changed";
+  const std::string reason = Said("in use by another program, nothing was changed", "文件正被其他程序使用，没有做任何更改");
 #else
-  const std::string reason = "Permission denied";
+  const std::string reason = ErrnoReason(EACCES);
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(companion.c_str(), 0), 0);
     check = Tessarine({"check", Q(out)});
@@ -412,8 +435,9 @@ TEST_F(CommandLineTest, CheckFailsAFileWhoseCompanionCannotBeRead) {
   }
 #endif
   EXPECT_EQ(check.status, 1) << check.out << check.err;
-  EXPECT_TRUE(check.out.starts_with(ShownName(out) + ": FAILED\n")) << check.out;
-  EXPECT_NE(check.out.find("  companion: FAILED (Cannot open file " + ShownName(companion) + ": " + reason + ")\n"),
+  EXPECT_TRUE(check.out.starts_with(ShownName(out) + Said(": FAILED\n", ": 未通过\n"))) << check.out;
+  EXPECT_NE(check.out.find(Said("  companion: FAILED (Cannot open file ", "  CRC文件：未通过（无法打开文件 ") + ShownName(companion) +
+                           Said(": ", "：") + reason + Said(")\n", "）\n")),
             std::string::npos)
       << check.out;
 }
@@ -459,7 +483,7 @@ TEST_F(CommandLineTest, ChineseNamesAreUsedInTheSystemsCodePageOrRefused) {
 
   const Outcome verify = Tessarine({"verify", out});
   EXPECT_EQ(verify.status, 0) << verify.out;
-  EXPECT_EQ(verify.out, out.toStdString() + ": OK\n");
+  EXPECT_EQ(verify.out, out.toStdString() + Said(": OK\n", ": 通过\n"));
   const Outcome crc = Tessarine({"crc", out});
   EXPECT_EQ(crc.out, CrcText(Crc32(0, merged)) + "  " + out.toStdString() + "\n");
 }
@@ -471,40 +495,68 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatIsWrongInOneLineAndExitWithTwo) {
   const QString out = Q(dir.Path("out_JK.XML"));
   const struct {
     QStringList arguments;
-    std::string problem;
+    std::string english, chinese;
   } cases[] = {
-      {{"--json"}, "no command given"},
-      {{"frobnicate", "x"}, "unknown command frobnicate"},
-      {{"merge", Q(a)}, "merge needs -o OUT"},
-      {{"verify"}, "verify needs at least one FILE"},
-      {{"check"}, "check needs at least one FILE"},
-      {{"merge", "-o", "-", Q(a)}, "merge cannot write to standard output: OUT needs its companion beside it"},
-      {{"check", "-0", Q(a)}, "-0 goes with --files-from only"},
-      {{"merge", "-o", out, "--files-from"}, "--files-from needs LIST"},
-      {{"check", "-c", Q(a)}, "-c goes with crc only"},
-      {{"crc", "--quiet", Q(a)}, "--quiet goes with verify and crc -c only"},
-      {{"merge", "--by-key", Q(a)}, "merge --by-key needs -d DIR"},
-      {{"merge", "--by-key", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "--by-key takes no -o: it names each output by its keys"},
-      {{"merge", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "-d goes with merge --by-key only"},
-      {{"check", "--status", Q(a)}, "--status goes with crc, verify only"},
-      {{"crc", "-o", out, Q(a)}, "-o goes with merge only"},
-      {{"verify", "--json", Q(a)}, "--json goes with check only"},
-      {{"check", "--no-duplicates", Q(a)}, "--no-duplicates goes with merge only"},
-      {{"--no-such-option"}, "unknown option --no-such-option"},
-      {{"crc", "--no-such-option=x", Q(a)}, "unknown option --no-such-option"},
-      {{"check", "-x", Q(a)}, "unknown option -x"},
-      {{"check", "--json=yes", Q(a)}, "--json takes no value"},
-      {{"merge", Q(a), "-o"}, "-o needs OUT"},
-      {{"merge", "-o", out, "-o", out, Q(a)}, "-o given twice"},
-      {{"merge", "-o", out, "--output=" + out, Q(a)}, "-o given twice"},
-      {{"merge", "-o", "", Q(a)}, "-o OUT is empty"},
-      {{"merge", "--output=", Q(a)}, "-o OUT is empty"},
+      {{"--json"}, "no command given",
+       "没有给出命令"},
+      {{"frobnicate", "x"}, "unknown command frobnicate",
+       "未知的命令 frobnicate"},
+      {{"merge", Q(a)}, "merge needs -o OUT",
+       "merge 需要 -o OUT"},
+      {{"verify"}, "verify needs at least one FILE",
+       "verify 至少需要一个文件 FILE"},
+      {{"check"}, "check needs at least one FILE",
+       "check 至少需要一个文件 FILE"},
+      {{"merge", "-o", "-", Q(a)}, "merge cannot write to standard output: OUT needs its companion beside it",
+       "merge 不能写到标准输出：OUT 的CRC文件要写在它旁边"},
+      {{"check", "-0", Q(a)}, "-0 goes with --files-from only",
+       "-0 只能用于 --files-from"},
+      {{"merge", "-o", out, "--files-from"}, "--files-from needs LIST",
+       "--files-from 需要 LIST"},
+      {{"check", "-c", Q(a)}, "-c goes with crc only",
+       "-c 只能用于 crc"},
+      {{"crc", "--quiet", Q(a)}, "--quiet goes with verify and crc -c only",
+       "--quiet 只能用于 verify 和 crc -c"},
+      {{"merge", "--by-key", Q(a)}, "merge --by-key needs -d DIR",
+       "merge --by-key 需要 -d DIR"},
+      {{"merge", "--by-key", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "--by-key takes no -o: it names each output by its keys",
+       "--by-key 不能与 -o 同用：每个输出文件都按自己的纳税人识别号、抵扣发票种类和所属时期命名"},
+      {{"merge", "-d", Q(dir.Path("")), "-o", out, Q(a)}, "-d goes with merge --by-key only",
+       "-d 只能用于 merge --by-key"},
+      {{"check", "--status", Q(a)}, "--status goes with crc, verify only",
+       "--status 只能用于 crc、verify"},
+      {{"crc", "-o", out, Q(a)}, "-o goes with merge only",
+       "-o 只能用于 merge"},
+      {{"verify", "--json", Q(a)}, "--json goes with check only",
+       "--json 只能用于 check"},
+      {{"check", "--no-duplicates", Q(a)}, "--no-duplicates goes with merge only",
+       "--no-duplicates 只能用于 merge"},
+      {{"--no-such-option"}, "unknown option --no-such-option",
+       "未知的选项 --no-such-option"},
+      {{"crc", "--no-such-option=x", Q(a)}, "unknown option --no-such-option",
+       "未知的选项 --no-such-option"},
+      {{"check", "-x", Q(a)}, "unknown option -x",
+       "未知的选项 -x"},
+      {{"check", "--json=yes", Q(a)}, "--json takes no value",
+       "--json 不带值"},
+      {{"merge", Q(a), "-o"}, "-o needs OUT",
+       "-o 需要 OUT"},
+      {{"merge", "-o", out, "-o", out, Q(a)}, "-o given twice",
+       "-o 给出了两次"},
+      {{"merge", "-o", out, "--output=" + out, Q(a)}, "-o given twice",
+       "-o 给出了两次"},
+      {{"merge", "-o", "", Q(a)}, "-o OUT is empty",
+       "-o 的 OUT 为空"},
+      {{"merge", "--output=", Q(a)}, "-o OUT is empty",
+       "-o 的 OUT 为空"},
   };
   for (const auto& c : cases) {
     const std::string row = c.arguments.join(' ').toStdString();
     const Outcome run = Tessarine(c.arguments);
     EXPECT_EQ(run.status, 2) << row;
-    EXPECT_EQ(run.err, "tessarine: " + c.problem + "\nTry 'tessarine --help' for more information.\n") << row;
+    EXPECT_EQ(run.err, "tessarine: " + Said(c.english, c.chinese) + "\n" +
+                           Said("Try 'tessarine --help' for more information.", "请用 'tessarine --help' 查看用法。") + "\n")
+        << row;
     EXPECT_EQ(run.out, "") << row;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << row;
   }
@@ -527,7 +579,7 @@ TEST_F(CommandLineTest, OptionsAreTakenInEveryUsualForm) {
   // After "--", what looks like an option is a file.
   const Outcome crc = Tessarine({"crc", "--", "--json"});
   EXPECT_EQ(crc.status, 2);
-  EXPECT_NE(crc.err.find("Cannot open file --json"), std::string::npos) << crc.err;
+  EXPECT_NE(crc.err.find(Said("Cannot open file --json", "无法打开文件 --json")), std::string::npos) << crc.err;
 }
 
 // An output name that does not end in JK.XML (any letter case) would give
@@ -547,11 +599,13 @@ TEST_F(CommandLineTest, AnOutputNameThatDoesNotEndInJkXmlIsRefused) {
   for (const auto& c : cases) {
     const Outcome merge = Tessarine({"merge", "-o", Q(dir.Path(c.out)), Q(a)});
     EXPECT_EQ(merge.status, 2) << c.out;
-    EXPECT_EQ(merge.err, "tessarine: -o " + ShownName(dir.Path(c.out)) + " does not end in JK.XML: its companion would be " +
-                             ShownName(dir.Path(c.companion)) + ", which may be another file's\n" +
-                             "tessarine: the declaration's own name is " +
+    EXPECT_EQ(merge.err, "tessarine: -o " + ShownName(dir.Path(c.out)) +
+                             Said(" does not end in JK.XML: its companion would be ",
+                                  "：文件名不以JK.XML结尾，CRC文件可能会替换其他文件：") +
+                             ShownName(dir.Path(c.companion)) + Said(", which may be another file's", "") + "\n" +
+                             Said("tessarine: the declaration's own name is ", "tessarine: 申报文件自己的文件名为 ") +
                              ShownName(dir.Path("HGJKS201901_123456789012345_JK.XML")) + "\n" +
-                             "Try 'tessarine --help' for more information.\n")
+                             Said("Try 'tessarine --help' for more information.", "请用 'tessarine --help' 查看用法。") + "\n")
         << c.out;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"}) << c.out;
     EXPECT_EQ(testing::ReadBytes(a), testing::MakeDeclaration({})) << c.out;
@@ -665,7 +719,8 @@ TEST_F(CommandLineTest, NoClobberRefusesAnExistingOutput) {
     dir.Write(existing, "someone's");
     const Outcome merge = Tessarine({"merge", "--no-clobber", "-o", Q(dir.Path("out_JK.XML")), Q(a)});
     EXPECT_EQ(merge.status, 1) << existing;
-    EXPECT_EQ(merge.err, "tessarine: " + ShownName(dir.Path(existing)) + " exists; nothing written (--no-clobber)\n")
+    EXPECT_EQ(merge.err, "tessarine: " + ShownName(dir.Path(existing)) +
+                             Said(" exists; nothing written (--no-clobber)\n", " 已存在，没有写入任何文件（--no-clobber）\n"))
         << existing;
     EXPECT_EQ(testing::ReadBytes(dir.Path(existing)), "someone's") << existing;
     std::remove(dir.Path(existing).c_str());
@@ -676,18 +731,38 @@ TEST_F(CommandLineTest, NoClobberRefusesAnExistingOutput) {
 TEST_F(CommandLineTest, HelpAndVersion) {
   const Outcome help = Tessarine({"merge", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: tessarine [COMMAND [OPTIONS] FILE...]\n")) << help.out;
-  for (const char* entry : {"\n  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
-                            "                        reference) into OUT and write OUT's CRC companion\n",
-                            "\n  crc [FILE...]         print the CRC-32 of each file; with no FILE, or\n"
-                            "                        FILE -, of standard input\n",
-                            "\n  verify FILE...        check each saved declaration against its CRC companion\n",
-                            "\n  check FILE...         check saved declarations before handing them in: the\n",
-                            "\n  -o, --output OUT      where merge writes the merged declaration: a name\n"
-                            "                        ending in JK.XML, whose companion is CRC.XML in place\n",
-                            "\n  --no-clobber          merge refuses an OUT that exists, or whose\n",
-                            "\n  --json                check reports as JSON\n"}) {
-    EXPECT_NE(help.out.find(entry), std::string::npos) << entry << "\nnot in\n" << help.out;
+  EXPECT_TRUE(help.out.starts_with(Said("Usage: tessarine [COMMAND [OPTIONS] FILE...]\n",
+                                        "用法：tessarine [COMMAND [OPTIONS] FILE...]\n")))
+      << help.out;
+  const struct {
+    const char* english;
+    const char* chinese;
+  } entries[] = {
+      {"\n  merge -o OUT FILE...  merge the declarations FILE... (the first is the\n"
+       "                        reference) into OUT and write OUT's CRC companion\n",
+       "\n  merge -o OUT FILE...  把申报文件 FILE...（第一个为参考文件）合并为 OUT，\n"
+       "                        并写入 OUT 的CRC文件\n"},
+      {"\n  crc [FILE...]         print the CRC-32 of each file; with no FILE, or\n"
+       "                        FILE -, of standard input\n",
+       "\n  crc [FILE...]         显示每个文件的 CRC-32；没有 FILE 或 FILE 为 -\n"
+       "                        时，显示标准输入的 CRC-32\n"},
+      {"\n  verify FILE...        check each saved declaration against its CRC companion\n",
+       "\n  verify FILE...        用CRC文件核对每个已保存的申报文件\n"},
+      {"\n  check FILE...         check saved declarations before handing them in: the\n",
+       "\n  check FILE...         申报前检查已保存的申报文件：标记、纳税人识别号、\n"},
+      {"\n  -o, --output OUT      where merge writes the merged declaration: a name\n"
+       "                        ending in JK.XML, whose companion is CRC.XML in place\n",
+       "\n  -o, --output OUT      merge 写入合并后的申报文件的位置：文件名须以\n"
+       "                        JK.XML 结尾，其CRC文件名把 JK.XML 换成 CRC.XML\n"},
+      {"\n  --no-clobber          merge refuses an OUT that exists, or whose\n",
+       "\n  --no-clobber          OUT 或其CRC文件已存在时，merge 不写入\n"},
+      {"\n  --json                check reports as JSON\n", "\n  --json                check 以 JSON 格式报告\n"},
+      {"\nExit status: 0 all good; 1 a file refused, a check failed, a companion\n",
+       "\n退出状态：0 全部正常；1 有文件被拒绝、检查未通过或CRC文件不符；\n"},
+  };
+  for (const auto& entry : entries) {
+    const std::string expected = Said(entry.english, entry.chinese);
+    EXPECT_NE(help.out.find(expected), std::string::npos) << expected << "\nnot in\n" << help.out;
   }
   EXPECT_EQ(Tessarine({"-h"}).out, help.out);
   EXPECT_EQ(Tessarine({"--version"}).out, "tessarine 1.0.0\n");
@@ -798,11 +873,33 @@ TEST_F(CommandLineTest, AReaderThatIsGoneEndsTheProgramQuietlyAsABrokenPipeDoes)
 // English under C, POSIX and English locales, the window's Chinese under
 // Chinese ones; converted to the locale's code set, file names included,
 // where it lacks a character transliterated or "?".
-TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
+// The Chinese locale of the tests that this machine lacks, or null.
+const char* MissingChineseLocale() {
   for (const char* chinese : {"zh_CN.UTF-8", "zh_CN.GBK", "zh_CN.GB18030"}) {
     locale_t available = newlocale(LC_ALL_MASK, chinese, nullptr);
-    if (available == nullptr) GTEST_SKIP() << "no locale " << chinese << " on this machine (tools/setup makes it)";
+    if (available == nullptr) return chinese;
     freelocale(available);
+  }
+  return nullptr;
+}
+
+// The program run under `locale`, its output decoded from the locale's
+// code set `codeSet`.
+Outcome TessarineUnder(const char* locale, const char* codeSet, const QStringList& arguments) {
+  QProcessEnvironment environment = testing::NoDisplayEnvironment();
+  environment.insert("LC_ALL", locale);
+  Outcome run = Tessarine(arguments, {}, environment);
+  const auto decoded = [codeSet](const std::string& bytes) {
+    return QStringDecoder(codeSet).decode(QByteArray::fromStdString(bytes)).operator QString().toStdString();
+  };
+  run.out = decoded(run.out);
+  run.err = decoded(run.err);
+  return run;
+}
+
+TEST_F(CommandLineTest, MessagesComeInTheLanguageAndCodeSetOfTheLocale) {
+  if (const char* missing = MissingChineseLocale()) {
+    GTEST_SKIP() << "no locale " << missing << " on this machine (tools/setup makes it)";
   }
   // A Latin-1 locale of the scratch folder's own, where localedef can make it.
   const std::string locales = dir.Path("locales");
@@ -862,6 +959,118 @@ TEST_F(CommandLineTest, AMissingInputAndAFileThatIsNoDeclarationAreCalledSo) {
   EXPECT_EQ(verify.status, 1);
   EXPECT_EQ(verify.out, notes + ": FAILED (not a declaration: no taxpayer, schema or period)\n");
 }
+
+// The command line's own sentences follow the locale as the merge's
+// messages do: usage errors, the help, the reports of check, verify and
+// crc -c, merge --by-key's lines and merge's refusals. What programs read
+// (crc's lines, check --json) is the same in every locale.
+TEST_F(CommandLineTest, TheCommandLinesOwnWordsFollowTheLocaleAndWhatProgramsReadDoesNot) {
+  if (const char* missing = MissingChineseLocale()) {
+    GTEST_SKIP() << "no locale " << missing << " on this machine (tools/setup makes it)";
+  }
+  const std::string a = Write("a.xml", {});
+  const std::string twice = Write("twice_JK.XML", {.records = {"1", "2", "1"}});
+  const std::string partly = Write("partly.xml", {.records = {"2", "3"}});
+  const std::string out = dir.Path("out_JK.XML");
+  ASSERT_EQ(Tessarine({"merge", "-o", Q(out), Q(a)}).status, 0);
+  const std::string changed = dir.Write("changed_JK.XML", testing::ReadBytes(out));
+  dir.Write("changed_CRC.XML", testing::ReadBytes(dir.Path("out_CRC.XML")));
+  dir.Write("changed_JK.XML", testing::ReadBytes(out) + " ");
+  const std::string crcNow = CrcText(FileCrc32(changed)), crcThen = CrcText(FileCrc32(out));
+  const std::string list = dir.Write("list", crcThen + "  " + out + "\n" + crcThen + "  " + changed + "\nnot a line\n");
+  ASSERT_TRUE(QDir().mkdir(Q(dir.Path("by-key"))));
+  const std::string grouped = dir.Path("by-key/HGJKS201901_123456789012345_JK.XML");
+  const struct {
+    const char* row;
+    QStringList arguments;
+    std::string english, chinese;  // standard output, then standard error
+  } cases[] = {
+      {"a usage error", {"merge", Q(a)},
+       "tessarine: merge needs -o OUT\nTry 'tessarine --help' for more information.\n",
+       "tessarine: merge 需要 -o OUT\n请用 'tessarine --help' 查看用法。\n"},
+      {"an option of other commands", {"check", "--status", Q(a)},
+       "tessarine: --status goes with crc, verify only\nTry 'tessarine --help' for more information.\n",
+       "tessarine: --status 只能用于 crc、verify\n请用 'tessarine --help' 查看用法。\n"},
+      {"check", {"check", Q(twice)},
+       twice + ": FAILED\n"
+               "  declaration: yes\n"
+               "  encoding: GBK\n"
+               "  keys: taxpayer \"123456789012345\", schema \"HGJKS\", period \"201901\"\n"
+               "  file name: HGJKS201901_123456789012345_JK.XML\n"
+               "  records: 3 declared, 3 found\n"
+               "  duplicates: 1 (9:1 repeats 7:1)\n"
+               "  invoices declared twice: none\n"
+               "  companion: missing (" + dir.Path("twice_CRC.XML") + ")\n",
+       twice + ": 未通过\n"
+               "  申报文件：是\n"
+               "  编码：GBK\n"
+               "  纳税人识别号“123456789012345”、抵扣发票种类“HGJKS”、所属时期“201901”\n"
+               "  文件名：HGJKS201901_123456789012345_JK.XML\n"
+               "  记录数：声明 3 条，实际有 3 条\n"
+               "  重复记录：1 条（9:1 重复 7:1）\n"
+               "  重复申报的发票：无\n"
+               "  CRC文件：没有（" + dir.Path("twice_CRC.XML") + "）\n"},
+      {"verify", {"verify", Q(out), Q(changed)},
+       out + ": OK\n" + changed + ": FAILED (CRC differs: " + dir.Path("changed_CRC.XML") + " has " + crcThen +
+           ", the file's CRC-32 is " + crcNow + ")\n",
+       out + ": 通过\n" + changed + ": 未通过（CRC不符：" + dir.Path("changed_CRC.XML") + " 记录的是 " + crcThen +
+           "，文件的 CRC-32 为 " + crcNow + "）\n"},
+      {"crc -c", {"crc", "-c", Q(list)},
+       out + ": OK\n" + changed + ": FAILED\ntessarine: " + list + ":3: not a line of crc's output\n",
+       out + ": 通过\n" + changed + ": 未通过\ntessarine: " + list + ":3: 不是 crc 输出的行\n"},
+      {"merge --by-key", {"merge", "--by-key", "-d", Q(dir.Path("by-key")), Q(a), Q(partly)},
+       grouped + ": files 2, records 3, skipped 1\n" + partly + ": warning: 1 of its records are merged already, left out\n",
+       grouped + ": 2 个文件，3 条记录，跳过 1 条\n" + partly + ": 警告：所选择的XML中有 1 条记录已经合并过，已跳过！\n"},
+      {"--no-clobber", {"merge", "--no-clobber", "-o", Q(out), Q(a)},
+       "tessarine: " + out + " exists; nothing written (--no-clobber)\n",
+       "tessarine: " + out + " 已存在，没有写入任何文件（--no-clobber）\n"},
+      {"an output not ending in JK.XML", {"merge", "-o", Q(dir.Path("out.xml")), Q(a)},
+       "tessarine: -o " + dir.Path("out.xml") + " does not end in JK.XML: its companion would be " +
+           dir.Path("oCRC.XML") + ", which may be another file's\n"
+           "tessarine: the declaration's own name is " + dir.Path("HGJKS201901_123456789012345_JK.XML") + "\n"
+           "Try 'tessarine --help' for more information.\n",
+       "tessarine: -o " + dir.Path("out.xml") + "：文件名不以JK.XML结尾，CRC文件可能会替换其他文件：" +
+           dir.Path("oCRC.XML") + "\n"
+           "tessarine: 申报文件自己的文件名为 " + dir.Path("HGJKS201901_123456789012345_JK.XML") + "\n"
+           "请用 'tessarine --help' 查看用法。\n"},
+  };
+  const struct {
+    const char* locale;
+    const char* codeSet;
+    bool chinese;
+  } locales[] = {
+      {"C", "UTF-8", false},
+      {"C.UTF-8", "UTF-8", false},
+      {"zh_CN.UTF-8", "UTF-8", true},
+      {"zh_CN.GBK", "GBK", true},
+      {"zh_CN.GB18030", "GB18030", true},
+  };
+  // JSON in English: a companion that disagrees. (The system's reasons, as
+  // for a missing companion, come in the user's language everywhere.)
+  const Outcome json = Tessarine({"check", "--json", Q(changed)});
+  const Outcome crc = Tessarine({"crc", Q(a), Q(out)});
+  for (const auto& l : locales) {
+    for (const auto& c : cases) {
+      std::remove(grouped.c_str());
+      std::remove(CompanionPath(grouped).c_str());
+      const Outcome run = TessarineUnder(l.locale, l.codeSet, c.arguments);
+      EXPECT_EQ(run.out + run.err, l.chinese ? c.chinese : c.english) << l.locale << ": " << c.row;
+    }
+    const Outcome help = TessarineUnder(l.locale, l.codeSet, {"--help"});
+    EXPECT_TRUE(help.out.starts_with(l.chinese ? "用法：tessarine [COMMAND [OPTIONS] FILE...]\n"
+                                                 "合并税务申报文件，并写入它们的CRC文件。\n"
+                                               : "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
+                                                 "Merges tax declaration files and writes their CRC companion files.\n"))
+        << l.locale << "\n" << help.out;
+    EXPECT_NE(help.out.find(l.chinese ? "\n  verify FILE...        用CRC文件核对每个已保存的申报文件\n"
+                                      : "\n  verify FILE...        check each saved declaration against its CRC companion\n"),
+              std::string::npos)
+        << l.locale << "\n" << help.out;
+    EXPECT_EQ(TessarineUnder(l.locale, l.codeSet, {"check", "--json", Q(changed)}).outBytes, json.outBytes)
+        << l.locale;
+    EXPECT_EQ(TessarineUnder(l.locale, l.codeSet, {"crc", Q(a), Q(out)}).outBytes, crc.outBytes) << l.locale;
+  }
+}
 #endif
 
 // Files named in a list, which no argument list limits and xargs would
@@ -903,8 +1112,7 @@ TEST_F(CommandLineTest, FilesFromAListAreTakenAfterTheArguments) {
                          parts[1] + "\n");
   const Outcome unreadable = Tessarine({"check", "--files-from", Q(dir.Path("no-list"))});
   EXPECT_EQ(unreadable.status, 2);
-  EXPECT_EQ(unreadable.err, "tessarine: Cannot open file " + ShownName(dir.Path("no-list")) + ": " +
-                                testing::MissingFileReason() + "\n");
+  EXPECT_EQ(unreadable.err, "tessarine: " + CannotOpenMissing(dir.Path("no-list")) + "\n");
 }
 
 // "-" is standard input for crc, check and verify, and crc without files
@@ -918,14 +1126,16 @@ TEST_F(CommandLineTest, DashIsStandardInput) {
   const QByteArray declaration = QByteArray::fromStdString(testing::MakeDeclaration({}));
   const Outcome check = testing::TessarineReading(declaration, {"check", "-"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
-  EXPECT_TRUE(check.out.starts_with("-: OK\n  declaration: yes\n")) << check.out;
-  EXPECT_NE(check.out.find("  companion: none (standard input)\n"), std::string::npos) << check.out;
+  EXPECT_TRUE(check.out.starts_with(Said("-: OK\n  declaration: yes\n", "-: 通过\n  申报文件：是\n"))) << check.out;
+  EXPECT_NE(check.out.find(Said("  companion: none (standard input)\n", "  CRC文件：无（标准输入）\n")), std::string::npos)
+      << check.out;
 
   // Read from standard input, not from a file named "-": its companion is
   // sought under its own name, and is missing here.
   const Outcome verify = testing::TessarineReading(declaration, {"verify", "-"});
   EXPECT_EQ(verify.status, 1) << verify.err;
-  EXPECT_TRUE(verify.out.starts_with("-: FAILED (companion missing: Cannot open file HGJKS201901_123456789012345_CRC.XML"))
+  EXPECT_TRUE(verify.out.starts_with(Said("-: FAILED (companion missing: ", "-: 未通过（缺少CRC文件：") +
+                                     CannotOpenMissing("HGJKS201901_123456789012345_CRC.XML")))
       << verify.out;
 }
 
@@ -982,10 +1192,15 @@ TEST_F(CommandLineTest, MergeByKeyWritesOneDeclarationPerTaxpayerSchemaAndPeriod
   EXPECT_EQ(merge.status, 1) << merge.err;
   const std::string out = dir.Path("out/");
   const auto written = [&out](const std::string& name) { return ShownName(out + name) + ": "; };
-  EXPECT_EQ(merge.out, written("HGJKS201901_" + t1 + "_JK.XML") + "files 2, records 3, skipped 0\n" +
-                           written("HGJKS201901_" + t2 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
-                           written("HGJKS201902_" + t1 + "_JK.XML") + "files 1, records 1, skipped 0\n" +
-                           written("HGJKS201902_" + t3 + "_JK.XML") + "files 2, records 3, skipped 1\n");
+  const auto tally = [](int files, int records, int skipped) {
+    const std::string f = std::to_string(files), r = std::to_string(records), s = std::to_string(skipped);
+    return Said("files " + f + ", records " + r + ", skipped " + s + "\n",
+                f + " 个文件，" + r + " 条记录，跳过 " + s + " 条\n");
+  };
+  EXPECT_EQ(merge.out, written("HGJKS201901_" + t1 + "_JK.XML") + tally(2, 3, 0) +
+                           written("HGJKS201901_" + t2 + "_JK.XML") + tally(1, 1, 0) +
+                           written("HGJKS201902_" + t1 + "_JK.XML") + tally(1, 1, 0) +
+                           written("HGJKS201902_" + t3 + "_JK.XML") + tally(2, 3, 1));
   EXPECT_NE(merge.err.find(ShownName(junk) + ": " + Worded(Notice::kNotADeclaration)),
             std::string::npos)
       << merge.err;
@@ -1011,12 +1226,14 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
   dir.Write("changed", "abd");
   std::remove(gone.c_str());
   dir.Write("list", testing::ReadBytes(list) + "not a line\n" + "352441c2 *" + good + "\n");
-  const std::string failures = changed + ": FAILED\n" + gone + ": FAILED open or read\n";
+  const std::string ok = Said(": OK\n", ": 通过\n");
+  const std::string failures =
+      changed + Said(": FAILED\n", ": 未通过\n") + gone + Said(": FAILED open or read\n", ": 未通过（无法打开或读取）\n");
   const struct {
     const char* quietness;  // none, or the option
     std::string out;
   } cases[] = {
-      {nullptr, good + ": OK\n" + failures + good + ": OK\n"},
+      {nullptr, good + ok + failures + good + ok},
       {"--quiet", failures},
       {"--status", ""},
   };
@@ -1027,8 +1244,8 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
     const std::string row = c.quietness != nullptr ? c.quietness : "plain";
     EXPECT_EQ(check.status, 2) << row << ": a file cannot be read";
     EXPECT_EQ(check.out, c.out) << row;
-    EXPECT_EQ(check.err, "tessarine: Cannot open file " + ShownName(gone) + ": " + testing::MissingFileReason() + "\n" +
-                             "tessarine: " + ShownName(list) + ":4: not a line of crc's output\n")
+    EXPECT_EQ(check.err, "tessarine: " + CannotOpenMissing(gone) + "\n" + "tessarine: " + ShownName(list) +
+                             Said(":4: not a line of crc's output\n", ":4: 不是 crc 输出的行\n"))
         << row;
   }
   dir.Write("list", CrcText(Crc32(0, "abd")) + "  " + changed + "\n");
@@ -1040,8 +1257,8 @@ TEST_F(CommandLineTest, CrcChecksItsOwnListsAndVerifyAndCrcCheckCanBeQuiet) {
   const std::string lone = dir.Write("lone_JK.XML", testing::ReadBytes(out));
   const Outcome quiet = Tessarine({"verify", "--quiet", Q(out), Q(lone)});
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_TRUE(quiet.out.starts_with(NameText(lone) + ": FAILED (companion missing")) << quiet.out;
-  EXPECT_EQ(quiet.out.find(": OK"), std::string::npos) << quiet.out;
+  EXPECT_TRUE(quiet.out.starts_with(NameText(lone) + Said(": FAILED (companion missing", ": 未通过（缺少CRC文件"))) << quiet.out;
+  EXPECT_EQ(quiet.out.find(Said(": OK", ": 通过")), std::string::npos) << quiet.out;
   const Outcome status = Tessarine({"verify", "--status", Q(out), Q(lone)});
   EXPECT_EQ(status.status, 1);
   EXPECT_EQ(status.out, "");

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include "cli/console.h"
+#include "tests/support/fixtures.h"
+
 namespace tessarine::testing {
 
 namespace {
@@ -31,6 +34,18 @@ Outcome RunReading(const QString& program, const QStringList& arguments, const Q
 }
 
 }  // namespace
+
+bool ChineseHere() {
+#ifdef _WIN32
+  return MessageLanguage() == Language::kChinese;
+#else
+  return false;
+#endif
+}
+
+std::string Said(std::string_view english, std::string_view chinese) {
+  return ChineseHere() ? AsRedirected(chinese) : std::string(english);
+}
 
 QProcessEnvironment NoDisplayEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

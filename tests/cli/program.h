@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <string_view>
 
 namespace tessarine::testing {
 
@@ -17,6 +18,15 @@ struct Outcome {
   std::string out, err;  // as their reader sees them: UTF-8, lines ended by LF
   std::string outBytes;  // standard output as written (JSON is UTF-8 anywhere)
 };
+
+// Whether the command line speaks Chinese to the tests: on Windows under
+// code page 936; on Linux never, the tests running it under C.UTF-8.
+bool ChineseHere();
+
+// A text of the command line's own as it says it to the tests: `english`,
+// or `chinese` where it speaks Chinese, in the code page of the pipe it is
+// read from.
+std::string Said(std::string_view english, std::string_view chinese);
 
 // Runs the program with `arguments` to its end. Its standard output goes to
 // the file `standardOutput` when one is named.

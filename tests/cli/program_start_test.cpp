@@ -14,6 +14,12 @@
 #endif
 #include "tests/support/fixtures.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <tlhelp32.h>
+#endif
+
 namespace tessarine {
 namespace {
 
@@ -159,7 +165,73 @@ TEST(ProgramStart, TheConsoleFrontEndRunsTheCommandsItself) {
   EXPECT_EQ(version.out, Tessarine({"--version"}).out);
   const Outcome verify = testing::Run(TESSARINE_CONSOLE_PROGRAM, {"verify", Q(dir.Path("missing_JK.XML"))});
   EXPECT_EQ(verify.status, 2) << verify.out << verify.err;  // a file that cannot be read
-  EXPECT_NE(verify.out.find(": FAILED ("), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find(testing::Said(": FAILED (", ": 未通过（")), std::string::npos) << verify.out;
+}
+
+// The running process that `parent` started from the program file `name`,
+// opened to be waited for and ended; null when there is none.
+HANDLE ChildProcess(DWORD parent, const wchar_t* name) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  HANDLE child = nullptr;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && child == nullptr; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0) {
+      child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return child;
+}
+
+// A script that starts the window through the console front end and reads
+// its output reads to the end as soon as the front end returns: the window,
+// which runs on, holds none of the script's handles (a pipe it held would
+// stay open until the window closed).
+TEST(ProgramStart, TheWindowStartedFromTheConsoleFrontEndHoldsNoneOfItsHandles) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE reader = nullptr, writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, &inheritable, 0));
+  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writer;
+  startup.hStdError = writer;
+  // The window runs without a display, until it is ended below.
+  SetEnvironmentVariableW(L"QT_QPA_PLATFORM", L"offscreen");
+  const std::wstring program = QDir::toNativeSeparators(TESSARINE_CONSOLE_PROGRAM).toStdWString();
+  std::wstring commandLine = L"\"" + program + L"\"";
+  PROCESS_INFORMATION front{};
+  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &front);
+  SetEnvironmentVariableW(L"QT_QPA_PLATFORM", nullptr);
+  CloseHandle(writer);
+  ASSERT_TRUE(started) << GetLastError();
+  ASSERT_EQ(WaitForSingleObject(front.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(front.hProcess, &status);
+  const HANDLE window = ChildProcess(front.dwProcessId, L"tessarine.exe");
+  CloseHandle(front.hThread);
+  CloseHandle(front.hProcess);
+  EXPECT_EQ(status, 0u);
+  ASSERT_NE(window, nullptr) << "the front end started no window";
+
+  // Every writer is gone while the window runs: the pipe is broken.
+  DWORD available = 0;
+  const bool open = PeekNamedPipe(reader, nullptr, 0, nullptr, &available, nullptr);
+  const DWORD why = GetLastError();
+  const bool windowRan = WaitForSingleObject(window, 0) == WAIT_TIMEOUT;
+  TerminateProcess(window, 0);
+  WaitForSingleObject(window, 60000);
+  CloseHandle(window);
+  CloseHandle(reader);
+  EXPECT_TRUE(windowRan) << "the window ended before the pipe was looked at";
+  EXPECT_FALSE(open) << "the window holds the pipe";
+  if (!open) {
+    EXPECT_EQ(why, static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  }
 }
 #endif
 

@@ -102,19 +102,31 @@ TEST(CompanionFileName, IsBuiltFromTheUntrimmedKeys) {
   EXPECT_EQ(CompanionFileName("no keys"), "__JK.XML");
 }
 
-// What differs is said in text people read: the names, GBK like the
-// declaration's keys, come out as UTF-8.
-TEST(CompareCompanion, NamesADifferentNameAsText) {
+// What differs is given as the companion records it: the name as its GBK
+// bytes, the CRC as its text; what agrees is not given.
+TEST(CompareCompanion, GivesWhatTheCompanionRecordsWhereItDiffers) {
   testing::ScratchDir dir;
   const std::string companion =
       dir.Write("x_CRC.XML", CompanionDocument("HGJKS\xB6\xFE\xD4\xC2_1_JK.XML", "0000ABCD"));
   CompanionEntry entry;
   entry.fileName = "HGJKS201901_1_JK.XML";
   entry.crcText = "0000ABCD";
-  const CompanionComparison comparison = CompareCompanion(companion, entry);
+  CompanionComparison comparison = CompareCompanion(companion, entry);
   EXPECT_EQ(comparison.state, CompanionComparison::State::kFailed);
-  EXPECT_NE(comparison.detail.find("names \"HGJKS二月_1_JK.XML\", expected \"HGJKS201901_1_JK.XML\""), std::string::npos)
-      << comparison.detail;
+  EXPECT_EQ(comparison.recordedName, "HGJKS\xB6\xFE\xD4\xC2_1_JK.XML");
+  EXPECT_EQ(comparison.recordedCrc, std::nullopt);
+
+  entry.fileName = "HGJKS\xB6\xFE\xD4\xC2_1_JK.XML";
+  entry.crcText = "0000ABCE";
+  comparison = CompareCompanion(companion, entry);
+  EXPECT_EQ(comparison.state, CompanionComparison::State::kFailed);
+  EXPECT_EQ(comparison.recordedName, std::nullopt);
+  EXPECT_EQ(comparison.recordedCrc, "0000ABCD");
+
+  comparison = CompareCompanion(dir.Path("none_CRC.XML"), entry);
+  EXPECT_EQ(comparison.state, CompanionComparison::State::kMissing);
+  ASSERT_TRUE(comparison.fault.has_value());
+  EXPECT_TRUE(IsMissingFile(*comparison.fault));
 }
 
 }  // namespace
