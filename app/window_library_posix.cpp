@@ -8,6 +8,7 @@
 
 #include "app/window_library.h"
 #include "app/x_display.h"
+#include "cli/wording.h"
 
 namespace tessarine {
 
@@ -42,20 +43,19 @@ bool IsSet(const char* name) {
 // not named, and QT_QPA_PLATFORM names none or X's.
 std::string DisplayProblem() {
   if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-    return "no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
-           "The commands need none: see 'tessarine --help'.";
+    return Say(Phrase::kNoDisplay);
   }
   const std::string_view platform = IsSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "xcb";
   if (!IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || !platform.starts_with("xcb")) return {};
   const std::string problem = XDisplayProblem(std::getenv("DISPLAY"));
   if (problem.empty()) return {};
-  return "cannot open the main window: " + problem + "; the commands need no display: see 'tessarine --help'";
+  return Say(Phrase::kDisplayUnusable, {problem});
 }
 
 RunWindowFunction LoadWindowEntry(std::string& error) {
   const std::string folder = ProgramFolder();
   if (folder.empty()) {
-    error = "cannot find the program's folder: /proc/self/exe: " + std::string(std::strerror(errno));
+    error = Say(Phrase::kNoProgramFolder, {std::strerror(errno)});
     return nullptr;
   }
   void* library = dlopen((folder + "/" TESSARINE_WINDOW_LIBRARY).c_str(), RTLD_LAZY | RTLD_LOCAL);

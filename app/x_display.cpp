@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "cli/wording.h"
+
 namespace tessarine {
 
 namespace {
@@ -53,8 +55,8 @@ std::string XDisplayProblem(const std::string& name) {
       failed = hasError(connection) != 0;
       disconnect(connection);
     });
-    if (failed && reason.empty()) problem = "no X server answers on display " + name;
-    if (failed && !reason.empty()) problem = "the X server of display " + name + " refuses the connection: " + reason;
+    if (failed && reason.empty()) problem = Say(Phrase::kNoXServer, {name});
+    if (failed && !reason.empty()) problem = Say(Phrase::kXServerRefuses, {name, reason});
   }
   dlclose(xcb);
   return problem;

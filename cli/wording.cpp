@@ -85,6 +85,14 @@ constexpr Row kEnglish[] = {
     {Phrase::kCompanionPassed, "  companion: OK ({1})"},
     {Phrase::kCompanionAbsent, "  companion: missing ({1})"},
     {Phrase::kCompanionFailed, "  companion: FAILED ({1})"},
+    {Phrase::kNoDisplay,
+     "no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+     "The commands need none: see 'tessarine --help'."},
+    {Phrase::kDisplayUnusable, "cannot open the main window: {1}; the commands need no display: see 'tessarine --help'"},
+    {Phrase::kNoXServer, "no X server answers on display {1}"},
+    {Phrase::kXServerRefuses, "the X server of display {1} refuses the connection: {2}"},
+    {Phrase::kCannotOpenWindow, "cannot open the main window: {1}"},
+    {Phrase::kNoProgramFolder, "cannot find the program's folder: /proc/self/exe: {1}"},
     {Phrase::kHelpIntroduction,
      "Usage: tessarine [COMMAND [OPTIONS] FILE...]\n"
      "Merges tax declaration files and writes their CRC companion files.\n"
@@ -202,6 +210,14 @@ constexpr Row kChinese[] = {
     {Phrase::kCompanionPassed, "  CRC文件：通过（{1}）"},
     {Phrase::kCompanionAbsent, "  CRC文件：没有（{1}）"},
     {Phrase::kCompanionFailed, "  CRC文件：未通过（{1}）"},
+    {Phrase::kNoDisplay,
+     "找不到可以打开主窗口的显示器（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n"
+     "各个命令不需要显示器：请用 'tessarine --help' 查看用法。"},
+    {Phrase::kDisplayUnusable, "无法打开主窗口：{1}；各个命令不需要显示器：请用 'tessarine --help' 查看用法"},
+    {Phrase::kNoXServer, "显示器 {1} 上没有 X 服务器应答"},
+    {Phrase::kXServerRefuses, "显示器 {1} 的 X 服务器拒绝连接：{2}"},
+    {Phrase::kCannotOpenWindow, "无法打开主窗口：{1}"},
+    {Phrase::kNoProgramFolder, "找不到程序所在的文件夹：/proc/self/exe：{1}"},
     {Phrase::kHelpIntroduction,
      "用法：tessarine [COMMAND [OPTIONS] FILE...]\n"
      "合并税务申报文件，并写入它们的CRC文件。\n"

@@ -84,6 +84,13 @@ enum class Phrase {
   kCompanionPassed,
   kCompanionAbsent,
   kCompanionFailed,
+  // Opening the window.
+  kNoDisplay,
+  kDisplayUnusable,
+  kNoXServer,
+  kXServerRefuses,
+  kCannotOpenWindow,
+  kNoProgramFolder,
   // --help.
   kHelpIntroduction,
   kHelpOptions,

@@ -98,13 +98,25 @@ TEST(ProgramStart, WithoutArgumentsTheWindowRunsFromItsLibraryBesideTheProgram) 
 // Without a display the window cannot open: the program says so and points
 // to the commands, which need none, instead of the window system aborting.
 TEST(ProgramStart, WithoutADisplayTheProgramSaysSoAndPointsToTheCommands) {
-  QProcessEnvironment environment = testing::NoDisplayEnvironment();
-  environment.remove("QT_QPA_PLATFORM");
-  const Outcome run = Tessarine({}, {}, environment);
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err,
-            "tessarine: no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
-            "The commands need none: see 'tessarine --help'.\n");
+  const struct {
+    const char* locale;
+    std::string said;
+  } cases[] = {
+      {"C.UTF-8",
+       "tessarine: no display found to open the main window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
+       "The commands need none: see 'tessarine --help'.\n"},
+      {"zh_CN.UTF-8",
+       "tessarine: 找不到可以打开主窗口的显示器（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n"
+       "各个命令不需要显示器：请用 'tessarine --help' 查看用法。\n"},
+  };
+  for (const auto& row : cases) {
+    QProcessEnvironment environment = testing::NoDisplayEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("LC_ALL", row.locale);
+    const Outcome run = Tessarine({}, {}, environment);
+    EXPECT_EQ(run.status, 1) << row.locale << "\n" << run.err;
+    EXPECT_EQ(run.err, row.said) << row.locale;
+  }
 }
 
 // Nor can it open on an X display that does not take the connection: the
@@ -129,6 +141,12 @@ TEST(ProgramStart, AnXDisplayThatDoesNotAnswerOrRefusesIsNamedOnOneLine) {
     EXPECT_EQ(run.err, "tessarine: cannot open the main window: " + row.problem +
                            "; the commands need no display: see 'tessarine --help'\n");
   }
+  QProcessEnvironment chinese = testing::NoDisplayEnvironment();
+  chinese.remove("QT_QPA_PLATFORM");
+  chinese.insert("DISPLAY", Q(absent));
+  chinese.insert("LC_ALL", "zh_CN.UTF-8");
+  EXPECT_EQ(Tessarine({}, {}, chinese).err, "tessarine: 无法打开主窗口：显示器 " + absent +
+                                                " 上没有 X 服务器应答；各个命令不需要显示器：请用 'tessarine --help' 查看用法\n");
 }
 #endif
 
