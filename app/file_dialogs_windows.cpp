@@ -51,13 +51,28 @@ QString PathOf(IShellItem* item) {
   return result;
 }
 
+// The file a save dialog was confirmed with, named as typed: the dialog's
+// result may carry an extension of the dialog's own (Wine's adds the file
+// type's first one to a name whose extension differs even in letter case
+// only, default extension or none), and the name written is the program's
+// to decide.
+QString TypedSaveFile(IFileDialog* dialog, const QString& result) {
+  wchar_t* text = nullptr;
+  if (FAILED(dialog->GetFileName(&text))) return result;
+  const QString typed = QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(text))).fileName();
+  CoTaskMemFree(text);
+  const QFileInfo given(result);
+  if (typed.isEmpty() || !given.fileName().startsWith(typed, Qt::CaseInsensitive)) return result;
+  return given.dir().filePath(typed);
+}
+
 // The files confirmed in `dialog`, in the order it gives them.
 QStringList ConfirmedFiles(IFileDialog* dialog, bool save) {
   QStringList files;
   ComPtr<IFileOpenDialog> open;
   if (save || FAILED(dialog->QueryInterface(IID_PPV_ARGS(&open)))) {
     ComPtr<IShellItem> item;
-    if (SUCCEEDED(dialog->GetResult(&item))) files << PathOf(item.Get());
+    if (SUCCEEDED(dialog->GetResult(&item))) files << (save ? TypedSaveFile(dialog, PathOf(item.Get())) : PathOf(item.Get()));
     return files;
   }
   ComPtr<IShellItemArray> items;
