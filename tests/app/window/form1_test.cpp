@@ -342,7 +342,7 @@ bool DrivesQtFileDialog(const char* test) {
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
       "openDialogStartsInTheFolderUsedLastAfterARestart",
-      "missingFileAmongTypedNamesIsReported", "typedNames", "saveDialogOpensWhereTheLastAttemptWas",
+      "missingFileAmongTypedNamesIsReported", "typedNames", "fileDeletedAfterItWasChosenIsReported", "saveDialogOpensWhereTheLastAttemptWas",
       "dialogsListEachTypeOnceAndAreWide"};
   return kTests.contains(QLatin1String(test));
 }
