@@ -171,6 +171,7 @@ class Form1Test : public QObject {
   void saveOfUnencodableTextIsReported();
   void nameTheCodePageCannotHoldIsRefused_data();
   void nameTheCodePageCannotHoldIsRefused();
+  void nameTheCodePageCannotHoldIsRefusedAlone();
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
@@ -898,6 +899,26 @@ void Form1Test::nameTheCodePageCannotHoldIsRefused() {
   QCOMPARE(dir_->Names(), names);
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(form_->Job().OpenCount(), 1);
+}
+
+// Among files chosen together, the one whose name has no form in the code
+// page is refused alone: the others are merged.
+void Form1Test::nameTheCodePageCannotHoldIsRefusedAlone() {
+  if (SystemCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
+  const QString korean = Local(dir_->Path("")) + QString::fromUtf8("\uD55C\uAE00_JK.XML");
+  QFile file(korean);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(MakeDeclaration({.records = {"9"}})));
+  file.close();
+  const QString a = Local(Write("a.xml", {}));
+  const QString b = Local(Write("b.xml", {.records = {"3"}}));
+
+  const std::vector<SeenBox> seen = Open({a, korean, b});
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法使用文件名 ") + korean + QString::fromUtf8("：")),
+           qPrintable(seen[0].text));
+  QCOMPARE(Local(form_->Job().CurrentPath()), a);
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
 }
 
 void Form1Test::cancelChangesNothing_data() {
