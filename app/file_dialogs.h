@@ -1,7 +1,8 @@
 // The open and save dialogs of the main window. Each is a component that
 // keeps what the user confirmed last (filter and file) and shows a fresh
 // dialog of the system on every Execute: Qt's own on Linux, the system's
-// own on Windows. The file of each platform builds Execute.
+// own on Windows. The file of each platform builds Execute;
+// declaration_dialog.cpp holds what they share.
 #pragma once
 
 #include <QDir>
@@ -23,8 +24,8 @@ class DeclarationDialog : public QObject {
   // the file remembered for the next run.
   using CanClose = std::function<bool(const QStringList& files)>;
 
-  // An open dialog takes several existing files; a save dialog one file,
-  // with a suffix that follows the filter, and asks before replacing it.
+  // An open dialog takes several files; a save dialog one file, with a
+  // suffix that follows the filter, and asks before replacing it.
   DeclarationDialog(QWidget* owner, const QString& name, const QString& caption,
                     QFileDialog::AcceptMode mode, const QString& defaultSuffix, CanClose canClose)
       : QObject(owner),
@@ -50,13 +51,12 @@ class DeclarationDialog : public QObject {
 
  private:
   // Runs the handler on `files` confirmed with the filter at `filter`
-  // selected, and remembers what was taken.
-  void Confirm(const QStringList& files, int filter) {
-    confirmedFilter_ = filter;
-    if (!canClose_(files)) return;
-    confirmedFile_ = files.constFirst();
-    emit FilesTaken(files);
-  }
+  // selected, and remembers what was taken. The name a save writes is the
+  // program's to decide, on every platform: the filter's suffix when the
+  // name has none, and a file that exists replaced only on Yes to the
+  // program's question. Returns false when that answer is No: the dialog
+  // stays open for another name.
+  bool Confirm(QStringList files, int filter);
 
   QWidget* owner_;
   QString caption_;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "app/file_dialogs.h"
 #include "app/file_filters.h"
+#include "app/message_boxes.h"
 
 namespace tessarine {
 
@@ -42,14 +42,6 @@ class ComForThisThread {
   HRESULT result_;
 };
 
-// The folder at `path` as the shell knows it; null where there is none.
-ComPtr<IShellItem> ShellFolder(const QString& path) {
-  ComPtr<IShellItem> item;
-  if (path.isEmpty() || !QFileInfo(path).isDir()) return item;
-  SHCreateItemFromParsingName(Wide(QDir::toNativeSeparators(path)).c_str(), nullptr, IID_PPV_ARGS(&item));
-  return item;
-}
-
 // An item's path in the file system, with the '/' of Qt's file names.
 QString PathOf(IShellItem* item) {
   wchar_t* path = nullptr;
@@ -59,13 +51,28 @@ QString PathOf(IShellItem* item) {
   return result;
 }
 
+// The file a save dialog was confirmed with, named as typed: the dialog's
+// result may carry an extension of the dialog's own (Wine's adds the file
+// type's first one to a name whose extension differs even in letter case
+// only, default extension or none), and the name written is the program's
+// to decide.
+QString TypedSaveFile(IFileDialog* dialog, const QString& result) {
+  wchar_t* text = nullptr;
+  if (FAILED(dialog->GetFileName(&text))) return result;
+  const QString typed = QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(text))).fileName();
+  CoTaskMemFree(text);
+  const QFileInfo given(result);
+  if (typed.isEmpty() || !given.fileName().startsWith(typed, Qt::CaseInsensitive)) return result;
+  return given.dir().filePath(typed);
+}
+
 // The files confirmed in `dialog`, in the order it gives them.
 QStringList ConfirmedFiles(IFileDialog* dialog, bool save) {
   QStringList files;
   ComPtr<IFileOpenDialog> open;
   if (save || FAILED(dialog->QueryInterface(IID_PPV_ARGS(&open)))) {
     ComPtr<IShellItem> item;
-    if (SUCCEEDED(dialog->GetResult(&item))) files << PathOf(item.Get());
+    if (SUCCEEDED(dialog->GetResult(&item))) files << (save ? TypedSaveFile(dialog, PathOf(item.Get())) : PathOf(item.Get()));
     return files;
   }
   ComPtr<IShellItemArray> items;
@@ -125,12 +132,11 @@ class NewWindowsOwnedBy {
 };
 
 // The dialog's events: OnFileOk hands the confirmed dialog over before it
-// closes, and the default extension follows the selected file type. It
-// lives on the stack of Execute, beyond the dialog's use of it.
+// closes, and keeps it open when the handover says so. It lives on the
+// stack of Execute, beyond the dialog's use of it.
 class DialogEvents final : public IFileDialogEvents {
  public:
-  DialogEvents(std::function<void(IFileDialog*)> fileOk, const QString& fallbackSuffix)
-      : fileOk_(std::move(fileOk)), fallbackSuffix_(fallbackSuffix) {}
+  explicit DialogEvents(std::function<bool(IFileDialog*)> fileOk) : fileOk_(std::move(fileOk)) {}
 
   IFACEMETHODIMP QueryInterface(REFIID iid, void** object) override {
     if (iid == IID_IUnknown || iid == IID_IFileDialogEvents) {
@@ -147,17 +153,11 @@ class DialogEvents final : public IFileDialogEvents {
     // A second confirmation while the first one's messages are shown.
     if (running_) return S_FALSE;
     running_ = true;
-    fileOk_(dialog);
+    const bool close = fileOk_(dialog);
     running_ = false;
-    return S_OK;  // the dialog closes whatever the work made of the files
+    return close ? S_OK : S_FALSE;
   }
-  IFACEMETHODIMP OnTypeChange(IFileDialog* dialog) override {
-    UINT type = 0;  // counted from 1
-    if (SUCCEEDED(dialog->GetFileTypeIndex(&type))) {
-      dialog->SetDefaultExtension(Wide(SuffixOfFilter(static_cast<int>(type) - 1, fallbackSuffix_)).c_str());
-    }
-    return S_OK;
-  }
+  IFACEMETHODIMP OnTypeChange(IFileDialog*) override { return S_OK; }
   IFACEMETHODIMP OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
   IFACEMETHODIMP OnFolderChange(IFileDialog*) override { return S_OK; }
   IFACEMETHODIMP OnSelectionChange(IFileDialog*) override { return S_OK; }
@@ -165,8 +165,7 @@ class DialogEvents final : public IFileDialogEvents {
   IFACEMETHODIMP OnOverwrite(IFileDialog*, IShellItem*, FDE_OVERWRITE_RESPONSE*) override { return S_OK; }
 
  private:
-  std::function<void(IFileDialog*)> fileOk_;
-  QString fallbackSuffix_;
+  std::function<bool(IFileDialog*)> fileOk_;
   bool running_ = false;
 };
 
@@ -184,11 +183,24 @@ std::vector<COMDLG_FILTERSPEC> FileTypes(std::vector<std::wstring>& names) {
 }
 
 // The system's dialog could not be shown; says so, with the system's reason.
-void ReportDialogFailure(QWidget* owner, HRESULT result) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessarine"),
-                  QString::fromUtf8("无法显示文件对话框：") + qt_error_string(static_cast<int>(result)),
-                  QMessageBox::Ok, owner);
-  box.exec();
+void ReportDialogFailure(HRESULT result) {
+  ShowErrorReport(QString::fromUtf8("无法显示文件对话框：") + qt_error_string(static_cast<int>(result)));
+}
+
+// Has `dialog` start in `folder`. The shell cannot show every folder that
+// exists (one whose path is longer than 260 characters, say); the dialog
+// would then start elsewhere, at the desktop, and a save confirmed at once
+// would land there unseen. Such a folder is said.
+void StartIn(IFileDialog* dialog, const QString& folder) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;  // nothing to suggest, or gone since
+  ComPtr<IShellItem> item;
+  HRESULT result =
+      SHCreateItemFromParsingName(Wide(QDir::toNativeSeparators(folder)).c_str(), nullptr, IID_PPV_ARGS(&item));
+  if (SUCCEEDED(result)) result = dialog->SetFolder(item.Get());
+  if (FAILED(result)) {
+    ShowErrorReport(QString::fromUtf8("文件对话框无法打开文件夹 %1：%2\n对话框将从其他文件夹开始，请确认文件的位置。")
+                        .arg(QDir::toNativeSeparators(folder), qt_error_string(static_cast<int>(result))));
+  }
 }
 
 }  // namespace
@@ -200,38 +212,38 @@ void DeclarationDialog::Execute() {
   HRESULT result = CoCreateInstance(save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr,
                                     CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
   if (FAILED(result)) {
-    ReportDialogFailure(owner_, result);
+    ReportDialogFailure(result);
     return;
   }
 
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
-  // An open takes several existing files; a save asks before it replaces a
-  // file, in the system's own words.
-  options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | (save ? FOS_OVERWRITEPROMPT : FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST);
+  // No default extension and no question of the system's: the program
+  // decides the name a save writes and asks before it replaces a file, as
+  // on Linux (Confirm). An open takes several files, also one that is gone
+  // by the time it is confirmed, which the open then names.
+  options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
+  if (!save) options |= FOS_ALLOWMULTISELECT;
+  options &= ~(FOS_OVERWRITEPROMPT | FOS_FILEMUSTEXIST);
   dialog->SetOptions(options);
   dialog->SetTitle(Wide(caption_).c_str());
   std::vector<std::wstring> typeNames;
   const std::vector<COMDLG_FILTERSPEC> types = FileTypes(typeNames);
   dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
   dialog->SetFileTypeIndex(static_cast<UINT>(confirmedFilter_ + 1));
-  dialog->SetDefaultExtension(Wide(SuffixOfFilter(confirmedFilter_, defaultSuffix_)).c_str());
   // Where there is nothing to suggest, the system's choice: the folder this
   // program's dialog showed last.
-  const QString folder = confirmedFile_.isEmpty() ? presetFolder_ : QFileInfo(confirmedFile_).absolutePath();
-  if (const ComPtr<IShellItem> item = ShellFolder(folder)) dialog->SetFolder(item.Get());
+  StartIn(dialog.Get(), confirmedFile_.isEmpty() ? presetFolder_ : QFileInfo(confirmedFile_).absolutePath());
   if (!confirmedFile_.isEmpty()) dialog->SetFileName(Wide(QFileInfo(confirmedFile_).fileName()).c_str());
 
-  DialogEvents events(
-      [this, save](IFileDialog* shown) {
-        UINT type = 1;
-        shown->GetFileTypeIndex(&type);
-        const QStringList files = ConfirmedFiles(shown, save);
-        if (files.isEmpty()) return;
-        const NewWindowsOwnedBy messagesOwnedByTheDialog(WindowOf(shown));
-        Confirm(files, static_cast<int>(type) - 1);
-      },
-      defaultSuffix_);
+  DialogEvents events([this, save](IFileDialog* shown) {
+    UINT type = 1;
+    shown->GetFileTypeIndex(&type);
+    const QStringList files = ConfirmedFiles(shown, save);
+    if (files.isEmpty()) return true;
+    const NewWindowsOwnedBy messagesOwnedByTheDialog(WindowOf(shown));
+    return Confirm(files, static_cast<int>(type) - 1);
+  });
   DWORD cookie = 0;
   dialog->Advise(&events, &cookie);
   // Qt's headless platform, which the tests use, has no window of the
@@ -239,7 +251,7 @@ void DeclarationDialog::Execute() {
   const bool systemWindows = QGuiApplication::platformName() == QLatin1String("windows");
   result = dialog->Show(systemWindows ? reinterpret_cast<HWND>(owner_->window()->winId()) : nullptr);
   dialog->Unadvise(cookie);
-  if (FAILED(result) && result != HRESULT_FROM_WIN32(ERROR_CANCELLED)) ReportDialogFailure(owner_, result);
+  if (FAILED(result) && result != HRESULT_FROM_WIN32(ERROR_CANCELLED)) ReportDialogFailure(result);
   // The system gives the activation back to the owner; Qt's idea of the
   // active window follows it.
   owner_->window()->activateWindow();

@@ -1,5 +1,7 @@
 #include "app/file_filters.h"
 
+#include <QFileInfo>
+
 namespace tessarine {
 
 namespace {
@@ -61,6 +63,12 @@ QString SuffixOfFilter(int index, const QString& fallback) {
   if (index < 0 || static_cast<std::size_t>(index) >= filters.size()) return fallback;
   const QString suffix = filters[static_cast<std::size_t>(index)].masks.value(0).section(u'.', 1);
   return suffix == QLatin1String("*") || suffix.isEmpty() ? fallback : suffix;
+}
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  const QFileInfo info(path);
+  if (suffix.isEmpty() || info.isDir() || info.fileName().contains(u'.')) return path;
+  return path + u'.' + suffix;
 }
 
 }  // namespace tessarine

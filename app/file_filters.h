@@ -31,4 +31,9 @@ int IndexOfNameFilter(const QString& name);
 // files or an index out of range.
 QString SuffixOfFilter(int index, const QString& fallback);
 
+// `path` with "." and `suffix` added when its file name has no suffix (no
+// ".", so ".xml" counts as one in any letter case) and it names no folder:
+// the name a save writes, decided by the program on every platform.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
+
 }  // namespace tessarine

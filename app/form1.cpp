@@ -486,7 +486,7 @@ bool TForm1::MayWriteCompanionOf(const std::string& path) const {
   // new one is asked about here.
   SaveSteps& names = platform::SystemSteps();
   const bool companionOnly = !names.Exists(path) && names.Exists(companion);
-  return !companionOnly || AskToReplaceCompanion(shown(companion));
+  return !companionOnly || AskToReplace(shown(companion), QStringLiteral("Confirm"));
 }
 
 void TForm1::changCRCClick() {

@@ -114,10 +114,10 @@ bool AskToSaveUnderName(const QString& declaration, const QString& companion) {
                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool AskToReplaceCompanion(const QString& companion) {
-  const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(companion);
-  return ShowBox(QMessageBox::Warning, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                 QMessageBox::No) == QMessageBox::Yes;
+bool AskToReplace(const QString& name, const QString& caption) {
+  const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(name);
+  return ShowBox(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 bool AskToDiscardUnsaved() {
@@ -137,8 +137,10 @@ QString WithReportFullStop(QString text) {
   return text;
 }
 
-void ShowErrorReport(const Reason& reason) {
-  ShowBox(QMessageBox::Critical, QStringLiteral("Tessarine"), WithReportFullStop(Chinese(reason)));
+void ShowErrorReport(const Reason& reason) { ShowErrorReport(Chinese(reason)); }
+
+void ShowErrorReport(const QString& text) {
+  ShowBox(QMessageBox::Critical, QStringLiteral("Tessarine"), WithReportFullStop(text));
 }
 
 }  // namespace tessarine

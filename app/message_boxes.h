@@ -55,10 +55,11 @@ bool AskToSaveAnyway(const QStringList& findings);
 // files, with No the default. Returns whether the answer is Yes.
 bool AskToSaveUnderName(const QString& declaration, const QString& companion);
 
-// The question before a new declaration's companion replaces a file of its
-// name, in the words the save dialog asks about the declaration with; No is
-// the default. Returns whether the answer is Yes.
-bool AskToReplaceCompanion(const QString& companion);
+// The question before a save replaces the file `name` (as shown), in the
+// words of Qt's file dialog, in a box captioned `caption`: the save dialog's
+// for the declaration, "Confirm" for a new declaration's companion. No is
+// the default, Enter answers it. Returns whether the answer is Yes.
+bool AskToReplace(const QString& name, const QString& caption);
 
 // The question before 新建 throws away what the editor holds unsaved; No is
 // the default. Returns whether the answer is Yes.
@@ -74,6 +75,8 @@ QString WithReportFullStop(QString text);
 
 // The error report: a "Tessarine" box with the critical icon.
 void ShowErrorReport(const Reason& reason);
+// The same for what the window itself met, said in `text`.
+void ShowErrorReport(const QString& text);
 
 // Runs a handler's `work`; an error it lets through is reported and the
 // program goes on.

@@ -1,6 +1,6 @@
 #include "app/typed_files.h"
 
-#include <QFileInfo>
+#include "app/file_filters.h"
 
 namespace tessarine {
 
@@ -15,10 +15,7 @@ QString TypedFile(QString name, const QDir& folder, const QString& suffix) {
     name.replace(0, 1, QDir::homePath());
   }
 #endif
-  const QString path = folder.absoluteFilePath(name);
-  const QFileInfo info(path);
-  if (!suffix.isEmpty() && !info.isDir() && !info.fileName().contains(u'.')) return path + u'.' + suffix;
-  return path;
+  return WithDefaultSuffix(folder.absoluteFilePath(name), suffix);
 }
 
 }  // namespace

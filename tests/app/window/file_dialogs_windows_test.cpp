@@ -1,8 +1,11 @@
 // The system's own file dialogs of the Windows build, driven through their
 // controls as a person drives them, on a display: the handler runs while
-// the dialog is shown and its messages belong to the dialog, the default
-// extension follows the file type, a cancel runs nothing, and the next run
-// starts with what was confirmed.
+// the dialog is shown and its messages belong to the dialog, the name saved
+// is the name chosen with the file type's suffix where it has none, the
+// program asks before a file is replaced, a folder the dialog cannot show is
+// said, a cancel runs nothing, and the next run starts with what was
+// confirmed.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -21,7 +24,6 @@
 namespace tessarine {
 namespace {
 
-using testing::AnswerQuestionsOf;
 using testing::CancelDialog;
 using testing::FileNameText;
 using testing::FileTypes;
@@ -30,6 +32,18 @@ using testing::SelectFileType;
 using testing::TypeAndConfirm;
 using testing::WhenSystemDialogShown;
 using testing::WindowTitled;
+
+// Runs `answer` on the next message box of Qt's that is shown within a few
+// seconds, in whichever event loop runs then.
+void WhenQtBoxShown(std::function<void(QMessageBox*)> answer, int triesLeft = 100) {
+  QTimer::singleShot(50, [answer = std::move(answer), triesLeft] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      answer(box);
+    } else if (triesLeft > 0) {
+      WhenQtBoxShown(answer, triesLeft - 1);
+    }
+  });
+}
 
 // What the handler saw.
 struct Handled {
@@ -51,6 +65,7 @@ class FileDialogsWindowsTest : public QObject {
   void saveSuffixFollowsTheFileType();
   void saveAsksBeforeReplacingAFile_data();
   void saveAsksBeforeReplacingAFile();
+  void aFolderTheDialogCannotShowIsSaid();
   void cancelRunsNothing();
   void nextRunStartsWithTheConfirmedFileAndType();
 
@@ -141,52 +156,92 @@ void FileDialogsWindowsTest::messagesOfTheWorkBelongToTheDialog() {
 }
 
 void FileDialogsWindowsTest::saveSuffixFollowsTheFileType_data() {
+  QTest::addColumn<QString>("preset");
+  QTest::addColumn<QString>("typed");  // none: the preset name confirmed as it is
   QTest::addColumn<int>("type");
   QTest::addColumn<QString>("saved");
-  QTest::newRow("XML") << 0 << "merged.XML";
-  QTest::newRow("txt") << 1 << "merged.txt";
-  QTest::newRow("SQL") << 2 << "merged.sql";
-  // With all files, the system's dialog decides; Wine's adds no extension.
+  QTest::newRow("XML") << "x_JK.XML" << "merged" << 0 << "merged.XML";
+  QTest::newRow("txt") << "x_JK.XML" << "merged" << 1 << "merged.txt";
+  QTest::newRow("SQL") << "x_JK.XML" << "merged" << 2 << "merged.sql";
+  QTest::newRow("all files") << "x_JK.XML" << "merged" << 3 << "merged.TXT";
+  // The system's dialog took a suffix in another letter case for none.
+  QTest::newRow("lower.xml") << "x_JK.XML" << "lower.xml" << 0 << "lower.xml";
+  QTest::newRow("the first file's name, confirmed") << QString::fromUtf8("税号中文.xml") << QString() << 0
+                                                   << QString::fromUtf8("税号中文.xml");
 }
 
 void FileDialogsWindowsTest::saveSuffixFollowsTheFileType() {
+  QFETCH(QString, preset);
+  QFETCH(QString, typed);
   QFETCH(int, type);
   QFETCH(QString, saved);
   DeclarationDialog& dialog = Make(QFileDialog::AcceptSave);
-  dialog.PresetFolder(Local(""));
-  dialog.PresetFile(Local("x_JK.XML"));
+  dialog.PresetFile(Local("") + preset);
   WhenSystemDialogShown(kSaveTitle, [&](HWND shown) {
     SelectFileType(shown, type);
-    TypeAndConfirm(shown, Native("merged"));
+    if (typed.isEmpty()) {
+      PostMessageW(shown, WM_COMMAND, IDOK, 0);
+    } else {
+      TypeAndConfirm(shown, Native("") + typed);
+    }
   });
   dialog.Execute();
-  QCOMPARE(handled_.files, QStringList{Local(saved.toUtf8().constData())});
+  QCOMPARE(handled_.files, QStringList{Local("") + saved});
 }
 
 void FileDialogsWindowsTest::saveAsksBeforeReplacingAFile_data() {
-  QTest::addColumn<int>("answer");
-  QTest::newRow("Yes") << IDYES;
-  QTest::newRow("No") << IDNO;
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("Yes") << true;
+  QTest::newRow("Enter") << false;
 }
 
+// The program's own question, as on Linux: Enter answers No, and the dialog
+// stays open for another name.
 void FileDialogsWindowsTest::saveAsksBeforeReplacingAFile() {
-  QFETCH(int, answer);
+  QFETCH(bool, yes);
   dir_->Write("old_JK.XML", "old");
   DeclarationDialog& dialog = Make(QFileDialog::AcceptSave);
   dialog.PresetFile(Local("old_JK.XML"));
-  std::shared_ptr<int> asked;
+  QStringList asked;
+  bool keptOpen = false;
   WhenSystemDialogShown(kSaveTitle, [&](HWND shown) {
-    asked = AnswerQuestionsOf(shown, answer);
-    PostMessageW(shown, WM_COMMAND, IDOK, 0);
-    // Kept open by a question answered No: a person would cancel then.
-    QTimer::singleShot(1500, [shown] {
-      if (IsWindow(shown)) CancelDialog(shown);
+    WhenQtBoxShown([&](QMessageBox* box) {
+      asked << box->windowTitle() + u' ' + box->text();
+      if (yes) {
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        QTest::keyClick(box, Qt::Key_Return);
+      }
     });
+    SendMessageW(shown, WM_COMMAND, IDOK, 0);
+    keptOpen = IsWindowVisible(shown);
+    if (keptOpen) CancelDialog(shown);  // as a person would then
   });
   dialog.Execute();
-  QVERIFY(asked != nullptr);
-  QCOMPARE(*asked, 1);
-  QCOMPARE(handled_.files, answer == IDYES ? QStringList{Local("old_JK.XML")} : QStringList{});
+  QCOMPARE(asked, QStringList{kSaveTitle + u' ' +
+                              QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg("old_JK.XML")});
+  QCOMPARE(keptOpen, !yes);
+  QCOMPARE(handled_.files, yes ? QStringList{Local("old_JK.XML")} : QStringList{});
+}
+
+// Past 260 characters the shell has no item for a folder, and the dialog
+// would start at the desktop without a word.
+void FileDialogsWindowsTest::aFolderTheDialogCannotShowIsSaid() {
+  QString folder = Local("");
+  while (folder.size() <= 270) folder += QString(60, u'd') + u'/';
+  QVERIFY(QDir().mkpath(folder));
+  DeclarationDialog& dialog = Make(QFileDialog::AcceptSave);
+  dialog.PresetFile(folder + QStringLiteral("x_JK.XML"));
+  QString said;
+  WhenQtBoxShown([&said](QMessageBox* box) {
+    said = box->windowTitle() + u' ' + box->text();
+    box->accept();
+  });
+  WhenSystemDialogShown(kSaveTitle, [](HWND shown) { CancelDialog(shown); });
+  dialog.Execute();
+  QVERIFY2(said.startsWith(QString::fromUtf8("Tessarine 文件对话框无法打开文件夹 ") +
+                           QDir::toNativeSeparators(QDir::cleanPath(folder)) + QString::fromUtf8("：")),
+           qPrintable(said));
 }
 
 void FileDialogsWindowsTest::cancelRunsNothing() {

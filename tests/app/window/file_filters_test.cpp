@@ -1,11 +1,17 @@
 // The file types of the window's dialogs, and the suffix each gives a name
-// typed without one, on every platform.
+// typed or saved without one, on every platform.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/file_filters.h"
+#include "tests/support/fixtures.h"
 
 namespace tessarine {
 namespace {
+
+QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 TEST(FileFiltersTest, FourTypesInTheirOrderWithTheirMasks) {
   const std::vector<FileFilter>& filters = DeclarationFilters();
@@ -50,6 +56,34 @@ TEST(FileFiltersTest, SuffixOfFilter) {
   for (const Case& c : cases) {
     EXPECT_EQ(SuffixOfFilter(c.index, QString::fromLatin1(c.fallback)), QString::fromLatin1(c.suffix))
         << "filter " << c.index << ", fallback " << c.fallback;
+  }
+}
+
+// The name a save writes: the suffix only where the name has none.
+TEST(FileFiltersTest, WithDefaultSuffix) {
+  const testing::ScratchDir dir;
+  ASSERT_TRUE(QDir().mkdir(Local(dir.Path("folder"))));
+  struct Case {
+    const char* name;
+    const char* suffix;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"merged", "XML", "merged.XML"},
+      {"lower.xml", "XML", "lower.xml"},  // a suffix in another letter case is one
+      {"Mixed.Xml", "XML", "Mixed.Xml"},
+      {"税号中文.xml", "XML", "税号中文.xml"},
+      {"2019.01", "XML", "2019.01"},
+      {"notes.txt", "sql", "notes.txt"},
+      {"merged", "", "merged"},
+      {"folder", "XML", "folder"},
+      {"a.b/merged", "TXT", "a.b/merged.TXT"},  // a dot in a folder's name is no suffix
+  };
+  for (const Case& c : cases) {
+    const QString folder = Local(dir.Path(""));
+    EXPECT_EQ(WithDefaultSuffix(folder + QString::fromUtf8(c.name), QString::fromLatin1(c.suffix)),
+              folder + QString::fromUtf8(c.written))
+        << c.name << " with " << c.suffix;
   }
 }
 

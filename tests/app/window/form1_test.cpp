@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QMessageBox>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <functional>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "app/form1.h"
 #include "app/message_boxes.h"
 #include "app/local_path.h"
+#include "crc/companion.h"
 #include "merge/merge_job.h"
 #include "tests/support/fixtures.h"
 #ifdef Q_OS_WIN
@@ -160,12 +163,15 @@ class Form1Test : public QObject {
   void missingFileAmongTypedNamesIsReported();
   void typedNames_data();
   void typedNames();
+  void fileDeletedAfterItWasChosenIsReported_data();
+  void fileDeletedAfterItWasChosenIsReported();
 
   void saveWritesDeclarationAndCompanion();
   void saveIntoMissingFolderIsReported();
   void saveOfUnencodableTextIsReported();
   void nameTheCodePageCannotHoldIsRefused_data();
   void nameTheCodePageCannotHoldIsRefused();
+  void nameTheCodePageCannotHoldIsRefusedAlone();
   void cancelChangesNothing_data();
   void cancelChangesNothing();
   void openDialogRemembersConfirmedFilterAndFile();
@@ -267,8 +273,9 @@ std::vector<SeenBox> Form1Test::Answer(const char* button, const char* dialog,
       return;
     }
     AnswerBoxes(&seen, answer.replace);
-    testing::AnswerQuestionsOf(shown, answer.replace == QMessageBox::Yes ? IDYES : IDNO);
     testing::ConfirmFiles(shown, answer.files);
+    // Kept open by a question answered No: a person would cancel then.
+    if (IsWindowVisible(shown)) testing::CancelDialog(shown);
   });
   Button(button)->click();
   QCoreApplication::processEvents();
@@ -329,16 +336,15 @@ void Form1Test::initTestCase() {
 #ifdef Q_OS_WIN
 // The tests of what Qt's file dialog does, which the window shows on Linux;
 // file_dialogs_windows_test tests the system's own that it shows on Windows
-// (where a missing file or folder is refused by the dialog itself, and the
-// question before replacing a file is the system's). The others drive the
-// system's dialog here.
+// (where a missing folder is refused by the dialog itself). The others drive
+// the system's dialog here.
 bool DrivesQtFileDialog(const char* test) {
   static const QStringList kTests = {
       "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "missingFirstFileIsReported",
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
-      "saveAsksBeforeReplacingAFile", "openDialogStartsInTheFolderUsedLastAfterARestart",
-      "missingFileAmongTypedNamesIsReported", "typedNames", "saveDialogOpensWhereTheLastAttemptWas",
+      "openDialogStartsInTheFolderUsedLastAfterARestart",
+      "missingFileAmongTypedNamesIsReported", "typedNames", "fileDeletedAfterItWasChosenIsReported", "saveDialogOpensWhereTheLastAttemptWas",
       "dialogsListEachTypeOnceAndAreWide"};
   return kTests.contains(QLatin1String(test));
 }
@@ -744,6 +750,51 @@ void Form1Test::missingFileAmongTypedNamesIsReported() {
   QCOMPARE(MemoBytes(), form_->Job().MergedText());
 }
 
+// Chosen in the list, then deleted before 打开 is pressed: the dialog sees
+// the folder change and drops the file from its selection.
+void Form1Test::fileDeletedAfterItWasChosenIsReported_data() {
+  QTest::addColumn<bool>("nameField");  // whether the name field shows the files chosen
+  QTest::newRow("names shown") << true;
+  QTest::newRow("list alone") << false;
+}
+
+void Form1Test::fileDeletedAfterItWasChosenIsReported() {
+  QFETCH(bool, nameField);
+  const std::string a = Write("a.xml", {});
+  const std::string b = Write("b.xml", {.records = {"3"}});
+  const std::string c = Write("c.xml", {.records = {"4"}});
+
+  std::vector<SeenBox> seen;
+  const char* nameShown = "not seen";
+  WhenDialogShown(form_.get(), "OpenDialog1", [&](QFileDialog* dialog) {
+    dialog->setDirectory(Local(dir_->Path("")));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 3);
+    auto* files = qobject_cast<QFileSystemModel*>(list->model());
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameField) edit->clearFocus();  // else the dialog leaves the field empty
+    for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
+      const QRect row = list->visualRect(files->index(Local(dir_->Path(name))));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+    }
+    QCOMPARE(dialog->selectedFiles().size(), 3);
+    const QString names = edit->text();
+    QVERIFY(QFile::remove(Local(b)));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+    nameShown = names.isEmpty() ? "empty" : edit->text() != names ? "rewritten" : "kept";
+    AnswerBoxes(&seen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  Button("OPenFile")->click();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(nameShown, nameField ? "rewritten" : "empty");
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无目标文件被打开！请先新选择！\n\n") + Local(b) + u'\n'),
+           qPrintable(seen[0].text));
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
+}
+
 void Form1Test::typedNames_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QStringList>("files");  // in the folder "/f"
@@ -849,6 +900,26 @@ void Form1Test::nameTheCodePageCannotHoldIsRefused() {
   QCOMPARE(dir_->Names(), names);
   QCOMPARE(form_->Job().CurrentPath(), opened);
   QCOMPARE(form_->Job().OpenCount(), 1);
+}
+
+// Among files chosen together, the one whose name has no form in the code
+// page is refused alone: the others are merged.
+void Form1Test::nameTheCodePageCannotHoldIsRefusedAlone() {
+  if (SystemCodePageName() == "UTF-8") QSKIP("UTF-8 holds every name");
+  const QString korean = Local(dir_->Path("")) + QString::fromUtf8("\uD55C\uAE00_JK.XML");
+  QFile file(korean);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(MakeDeclaration({.records = {"9"}})));
+  file.close();
+  const QString a = Local(Write("a.xml", {}));
+  const QString b = Local(Write("b.xml", {.records = {"3"}}));
+
+  const std::vector<SeenBox> seen = Open({a, korean, b});
+  QCOMPARE(Kinds(seen), QStringList{"Tessarine critical"});
+  QVERIFY2(seen[0].text.startsWith(QString::fromUtf8("无法使用文件名 ") + korean + QString::fromUtf8("：")),
+           qPrintable(seen[0].text));
+  QCOMPARE(Local(form_->Job().CurrentPath()), a);
+  QCOMPARE(Countrecord(MemoBytes()), 3u);
 }
 
 void Form1Test::cancelChangesNothing_data() {
@@ -1031,27 +1102,35 @@ void Form1Test::saveOfWhatCheckFailsAsksFirst() {
 }
 
 void Form1Test::saveSuffixFollowsTheFilter_data() {
+  QTest::addColumn<QString>("typed");
   QTest::addColumn<int>("filter");
   QTest::addColumn<QString>("saved");
-  QTest::newRow("XML文件") << 0 << "merged_jan.XML";
-  QTest::newRow("txt文件") << 1 << "merged_jan.txt";
-  QTest::newRow("SQL文件") << 2 << "merged_jan.sql";
-  QTest::newRow("所有文件") << 3 << "merged_jan.TXT";
+  QTest::newRow("XML文件") << "merged_jan" << 0 << "merged_jan.XML";
+  QTest::newRow("txt文件") << "merged_jan" << 1 << "merged_jan.txt";
+  QTest::newRow("SQL文件") << "merged_jan" << 2 << "merged_jan.sql";
+  QTest::newRow("所有文件") << "merged_jan" << 3 << "merged_jan.TXT";
+  // A name with a suffix is written as it is, in any letter case.
+  QTest::newRow("lower.xml, XML文件") << "lower.xml" << 0 << "lower.xml";
+  QTest::newRow("merged.Xml, txt文件") << "merged.Xml" << 1 << "merged.Xml";
 }
 
 void Form1Test::saveSuffixFollowsTheFilter() {
+  QFETCH(QString, typed);
   QFETCH(int, filter);
   QFETCH(QString, saved);
-#ifdef Q_OS_WIN
-  if (filter == 3) QSKIP("with all files the system's dialog decides; Wine's adds no extension");
-#endif
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   const std::string declaration = MemoBytes();
 
   // None of these names ends in JK.XML: the companion's name is asked about.
-  QCOMPARE(Kinds(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path("merged_jan"))}, DeclarationNameFilters()[filter]})),
+  QCOMPARE(Kinds(Answer("SaveFile", "SaveDialog1", {{Local(dir_->Path(typed.toStdString()))}, DeclarationNameFilters()[filter]})),
            QStringList{"Confirm warning"});
-  QCOMPARE(ReadBytes(dir_->Path(saved.toStdString())), declaration);
+  const std::string path = dir_->Path(saved.toStdString());
+  QCOMPARE(ReadBytes(path), declaration);
+  // The pair, and nothing under another name (no "lower.xml.XML").
+  std::vector<std::string> written = {"a.xml", saved.toStdString(),
+                                      QFileInfo(Local(CompanionPath(path))).fileName().toStdString()};
+  std::sort(written.begin(), written.end());
+  QCOMPARE(dir_->Names(), written);
   QCOMPARE(Local(form_->Job().CurrentPath()), Local(dir_->Path(saved.toStdString())));
 }
 

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <string>
-#include <string_view>
 
 namespace tessarine::testing {
 
@@ -30,39 +29,6 @@ void WhenShown(const QString& title, std::function<void(HWND)> drive, int triesL
       qWarning("No dialog titled %s was shown", qPrintable(title));
       box->close();
     }
-  });
-}
-
-// The system's message box that `dialog` shows, not a box of Qt's.
-HWND QuestionOf(HWND dialog) {
-  struct Search {
-    HWND dialog;
-    HWND found = nullptr;
-  } search{dialog};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        wchar_t kind[16] = {};
-        if (window == search->dialog || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->dialog ||
-            GetClassNameW(window, kind, 16) == 0 || std::wstring_view(kind) != L"#32770") {
-          return TRUE;
-        }
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-void AnswerQuestions(HWND dialog, int button, std::shared_ptr<int> asked) {
-  QTimer::singleShot(50, [dialog, button, asked] {
-    if (!IsWindow(dialog)) return;
-    if (const HWND question = QuestionOf(dialog)) {
-      ++*asked;
-      PostMessageW(question, WM_COMMAND, button, 0);
-    }
-    AnswerQuestions(dialog, button, asked);
   });
 }
 
@@ -136,11 +102,5 @@ void ConfirmFiles(HWND dialog, const QStringList& files) {
 }
 
 void CancelDialog(HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }
-
-std::shared_ptr<int> AnswerQuestionsOf(HWND dialog, int button) {
-  auto asked = std::make_shared<int>(0);
-  AnswerQuestions(dialog, button, asked);
-  return asked;
-}
 
 }  // namespace tessarine::testing

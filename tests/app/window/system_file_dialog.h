@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace tessarine::testing {
 
@@ -34,10 +33,5 @@ void TypeAndConfirm(HWND dialog, const QString& text);
 // of the first and naming them there, each in quotes.
 void ConfirmFiles(HWND dialog, const QStringList& files);
 void CancelDialog(HWND dialog);
-
-// Answers the questions the system's dialog `dialog` asks (before it
-// replaces a file) with `button`, IDYES or IDNO, until it is gone; counts
-// them.
-std::shared_ptr<int> AnswerQuestionsOf(HWND dialog, int button);
 
 }  // namespace tessarine::testing
