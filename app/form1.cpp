@@ -63,6 +63,8 @@ constexpr QRect kBevelPlace(8, 296, 520, 44);
 constexpr QRect kOpenPlace(49, 308, 84, 25);
 constexpr QRect kSavePlace(234, 308, 84, 25);
 constexpr QRect kClosePlace(400, 308, 84, 25);
+// What the status bar keeps of its width around a message.
+constexpr int kStatusBarMargins = 20;
 
 // The editor's text for the logic: Memo1's bytes, reached on the window's
 // thread from whichever thread the logic runs on. Where they cannot be had,
@@ -504,7 +506,11 @@ void TForm1::changCRCClick() {
     saveDone_ = saved_ = true;
     SetUnsaved(false);
     UpdateTotals();
-    StatusBar1->showMessage(QStringLiteral("已保存 %1 和 %2").arg(NameOnly(savePath_), NameOnly(CompanionPath(savePath_))));
+    // Both names where the bar holds them (fonts differ from system to
+    // system); else the declaration's, and its companion by what it is.
+    const QString both = QStringLiteral("已保存 %1 和 %2").arg(NameOnly(savePath_), NameOnly(CompanionPath(savePath_)));
+    const bool fits = StatusBar1->fontMetrics().horizontalAdvance(both) < StatusBar1->width() - kStatusBarMargins;
+    StatusBar1->showMessage(fits ? both : QStringLiteral("已保存 %1 和它的CRC文件").arg(NameOnly(savePath_)));
   });
 }
 
