@@ -1418,7 +1418,7 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   const QString message = bar->currentMessage();
   // Both names, or where the system's font makes them too wide, the
   // declaration's and its companion by what it is; whole either way.
-  QVERIFY2(message.startsWith(QString::fromUtf8("已保存 HGJKS201901_123456789012345_JK.XML 和 ")), qPrintable(message));
+  QVERIFY2(message.startsWith(QString::fromUtf8("已保存 HGJKS201901_123456789012345_JK.XML 和")), qPrintable(message));
   QVERIFY2(message.endsWith(QStringLiteral("_CRC.XML")) || message.endsWith(QString::fromUtf8("和它的CRC文件")),
            qPrintable(message));
   for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
