@@ -50,7 +50,8 @@ RecordId InvoiceHash(std::string_view number);
 // invoice number, the top half of the number's hash above 63 bits of the
 // record's hash, the lowest bit set; for one that carries none, the
 // record's hash with the lowest bit clear. Records alike have one key, and
-// two that differ share one only when 127 bits of their hashes agree. One
+// two that differ share one only when 127 bits of their hashes agree, or 63
+// for two records of one invoice number (one in 10^19 for such a pair). One
 // set of keys then tells both whether a record was merged before and
 // whether its invoice number was (RecordIndex::Find), in sixteen
 // bytes a record.
