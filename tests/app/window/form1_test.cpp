@@ -1415,16 +1415,18 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   QVERIFY(Save(Local(dir_->Path("HGJKS201901_123456789012345_JK.XML"))).empty());
   auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
-  const QString message = bar->currentMessage();
-  // Both names, or where the system's font makes them too wide, the
-  // declaration's and its companion by what it is; whole either way.
-  QVERIFY2(message.startsWith(QString::fromUtf8("已保存 HGJKS201901_123456789012345_JK.XML 和")), qPrintable(message));
-  QVERIFY2(message.endsWith(QStringLiteral("_CRC.XML")) || message.endsWith(QString::fromUtf8("和它的CRC文件")),
-           qPrintable(message));
   for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
     QVERIFY2(!form_->findChild<QLabel*>(part)->isVisibleTo(bar), part);
   }
-  QVERIFY2(bar->fontMetrics().horizontalAdvance(message) < bar->width() - 20, qPrintable(message));
+  // Both names where the bar's width holds them (here on Linux; not in the
+  // fonts Wine gives), else the declaration's and its companion by what it is.
+  const QString both = QString::fromUtf8("已保存 HGJKS201901_123456789012345_JK.XML 和 HGJKS201901_123456789012345_CRC.XML");
+  const bool bothFit = bar->fontMetrics().horizontalAdvance(both) < bar->width() - 20;
+  QCOMPARE(bar->currentMessage(),
+           bothFit ? both : QString::fromUtf8("已保存 HGJKS201901_123456789012345_JK.XML 和它的CRC文件"));
+#ifndef _WIN32
+  QVERIFY2(bothFit, "with the counters hidden, the two names fit the bar");
+#endif
 
   auto* memo = form_->findChild<GbkMemo*>("Memo1");
   memo->setFocus();
