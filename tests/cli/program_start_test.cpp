@@ -166,7 +166,8 @@ TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 1);
   const std::string err = program.readAllStandardError().toStdString();
-  EXPECT_NE(err.find("tessarine: cannot open the main window: "), std::string::npos) << err;
+  EXPECT_NE(err.find(testing::Said("tessarine: cannot open the main window: ", "tessarine: 无法打开主窗口：")), std::string::npos)
+      << err;
   // Named as the system names it: with backslashes on Windows.
   const QString missing = QDir::toNativeSeparators(Q(dir.Path(TESSARINE_WINDOW_LIBRARY)));
   EXPECT_NE(err.find(missing.toStdString()), std::string::npos) << err;
