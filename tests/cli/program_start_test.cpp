@@ -165,8 +165,10 @@ TEST(ProgramStart, WithoutItsWindowLibraryTheProgramSaysWhatIsMissing) {
   program.start(alone, {});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 1);
-  const std::string err = program.readAllStandardError().toStdString();
-  EXPECT_NE(err.find(testing::Said("tessarine: cannot open the main window: ", "tessarine: 无法打开主窗口：")), std::string::npos)
+  // Written in the system's code page; in the language that goes with it.
+  const std::string err = QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+  EXPECT_NE(err.find(testing::ChineseHere() ? "tessarine: 无法打开主窗口：" : "tessarine: cannot open the main window: "),
+            std::string::npos)
       << err;
   // Named as the system names it: with backslashes on Windows.
   const QString missing = QDir::toNativeSeparators(Q(dir.Path(TESSARINE_WINDOW_LIBRARY)));
