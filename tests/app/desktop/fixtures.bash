@@ -44,6 +44,19 @@ three_declarations() {
   declaration c.xml 123456789012345 201902 3001
 }
 
+# payment_declaration NAME AMOUNT...: a declaration of customs payment books
+# 420200000000000001, ...02 and so on, one record each, declaring AMOUNT...
+payment_declaration() {
+  local name=$1 book=420200000000000000
+  shift
+  {
+    declaration_head 123456789012345 201901 $#
+    local amount
+    for amount; do printf '<Record JKSHM="%s" JE="%s"/>\r\n' $((++book)) "$amount"; done
+    declaration_tail
+  } >"$folder/$name"
+}
+
 # words_declaration NAME: a.xml's declaration after two lines to click in,
 # each starting with a word: letters and digits, then Chinese.
 words_declaration() {

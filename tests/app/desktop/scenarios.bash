@@ -217,20 +217,7 @@ scenario_stale_count_asks_before_saving() {
   keys ctrl+Home Down Down Down Down Down Down  # the first record's line
   type_text '<Record FPDM="1003"/>'
   keys Return
-  local before box dialog
-  before=$(folder_fingerprint)
-  click "$main_window" "${kSaveButton[@]}"
-  wait_for_window box '^Confirm$'
-  keys Return
-  wait_until_gone "$box"
-  await_main_window "the question was answered No"
-  [[ $(folder_fingerprint) == "$before" ]] || fail "answering No changed the folder: $(ls -A "$folder")"
-  click "$main_window" "${kSaveButton[@]}"
-  wait_for_window box '^Confirm$'
-  keys alt+y
-  wait_for_window dialog '^保存文件$'
-  confirm_dialog_with "$dialog" "$folder/typed_JK.XML"
-  await_main_window "the save"
+  save_after_the_question typed_JK.XML
   {
     head -n 6 "$folder/a.xml"
     printf '<Record FPDM="1003"/>\r\n'
@@ -243,6 +230,26 @@ scenario_stale_count_asks_before_saving() {
     fail "tessarine check does not find the stale count: $report"
   "$program" verify "$folder/typed_JK.XML" >/dev/null || fail "tessarine verify fails: $("$program" verify "$folder/typed_JK.XML" || true)"
   close_program
+}
+
+# save_after_the_question NAME: 保存XML文件 asks before any name is asked
+# for. Enter takes the default, No, and leaves the folder as it was; asked
+# again, Alt+Y (是) goes on, and the text is saved to NAME in the folder.
+save_after_the_question() {
+  local before box dialog
+  before=$(folder_fingerprint)
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys Return
+  wait_until_gone "$box"
+  await_main_window "the question was answered No"
+  [[ $(folder_fingerprint) == "$before" ]] || fail "answering No changed the folder: $(ls -A "$folder")"
+  click "$main_window" "${kSaveButton[@]}"
+  wait_for_window box '^Confirm$'
+  keys alt+y
+  wait_for_window dialog '^保存文件$'
+  confirm_dialog_with "$dialog" "$folder/$1"
+  await_main_window "the save"
 }
 
 # An edit typed into the merged text stays through the next open, which
@@ -277,6 +284,25 @@ scenario_duplicates_skipped() {
   local report
   report=$("$program" check "$folder/merged_JK.XML" || true)
   [[ $report == *$'\n  duplicates: none\n'* ]] || fail "the saved declaration has duplicates: $report"
+  close_program
+}
+
+# A corrected payment book merged back in (its number again, another
+# amount): the merge keeps it and says so, and 保存XML文件 asks first, No by
+# default. Saved with Alt+Y, the declaration is the command line's merge,
+# which `tessarine check` then finds declaring the number twice.
+scenario_corrected_invoice_asks_before_saving() {
+  payment_declaration a.xml 670587.14 100.00
+  payment_declaration corrected.xml 123456.14
+  start_program
+  open_typed "$folder/a.xml"
+  refused kOpenButton '^打开文件$' "$folder/corrected.xml" Information Return
+  save_after_the_question merged_JK.XML
+  expect_merged merged_JK.XML a.xml corrected.xml
+  local report
+  report=$("$program" check "$folder/merged_JK.XML") && fail "tessarine check passes a number declared twice: $report"
+  [[ $report == *'invoices declared twice: 1 (9:1 repeats JKSHM="420200000000000001" of 7:1, JE differs)'* ]] ||
+    fail "tessarine check does not name the number declared twice: $report"
   close_program
 }
 
