@@ -289,10 +289,11 @@ std::string English(const Message& message) {
     case Notice::kCrcSaveFailed: return "the CRC companion could not be saved";
     case Notice::kAlreadyMerged: return "every record of it is merged already";
     case Notice::kSomeAlreadyMerged:
-      return std::to_string(message.count) + " of its records are merged already, left out";
+      return std::to_string(message.count) + (message.count == 1 ? " of its records is" : " of its records are") +
+             " merged already, left out";
     case Notice::kInvoicesMergedBefore:
-      return std::to_string(message.count) +
-             " of its records carry an invoice number merged before with other bytes; check them";
+      return std::to_string(message.count) + (message.count == 1 ? " of its records carries" : " of its records carry") +
+             " an invoice number merged before with other bytes; check them";
     case Notice::kSavedNotConfirmed: return "saved, but the system could not confirm it is on disk";
     case Notice::kInterruptedSaveFinished:
       return "a save of this declaration and its companion was interrupted; it is finished now";

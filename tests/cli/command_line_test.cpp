@@ -1019,7 +1019,7 @@ TEST_F(CommandLineTest, TheCommandLinesOwnWordsFollowTheLocaleAndWhatProgramsRea
        out + ": OK\n" + changed + ": FAILED\ntessarine: " + list + ":3: not a line of crc's output\n",
        out + ": 通过\n" + changed + ": 未通过\ntessarine: " + list + ":3: 不是 crc 输出的行\n"},
       {"merge --by-key", {"merge", "--by-key", "-d", Q(dir.Path("by-key")), Q(a), Q(partly)},
-       grouped + ": files 2, records 3, skipped 1\n" + partly + ": warning: 1 of its records are merged already, left out\n",
+       grouped + ": files 2, records 3, skipped 1\n" + partly + ": warning: 1 of its records is merged already, left out\n",
        grouped + ": 2 个文件，3 条记录，跳过 1 条\n" + partly + ": 警告：所选择的XML中有 1 条记录已经合并过，已跳过！\n"},
       {"--no-clobber", {"merge", "--no-clobber", "-o", Q(out), Q(a)},
        "tessarine: " + out + " exists; nothing written (--no-clobber)\n",
