@@ -110,6 +110,8 @@ class NewWindowsOwnedBy {
   NewWindowsOwnedBy(const NewWindowsOwnedBy&) = delete;
   NewWindowsOwnedBy& operator=(const NewWindowsOwnedBy&) = delete;
 
+  bool MadeAny() const { return !made_.empty(); }
+
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
@@ -129,6 +131,43 @@ class NewWindowsOwnedBy {
   NewWindowsOwnedBy* outer_;
   HHOOK hook_;
   std::vector<HWND> made_;
+};
+
+// Under Wine, when a box over the dialog closes, the window manager hands
+// the X input focus back to the dialog through a message that Wine reads only
+// while this thread takes its messages; a dialog closed before it is read
+// gets that focus never, and nor does the main window after it: openbox keeps
+// the closed box as its active window, and keys go nowhere. So the messages
+// are taken until Wine has given the dialog the focus (it asks the dialog
+// with WM_MOUSEACTIVATE first), for half a second at most where no window
+// manager answers. Windows itself gives the focus back as the box closes.
+class FocusHandedBack {
+ public:
+  static void Await(HWND dialog) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) return;
+    awaited_ = dialog;
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &Hook, nullptr, GetCurrentThreadId());
+    const ULONGLONG deadline = GetTickCount64() + 500;
+    while (awaited_ != nullptr && GetTickCount64() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    awaited_ = nullptr;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_MOUSEACTIVATE && sent->hwnd == awaited_) awaited_ = nullptr;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline thread_local HWND awaited_ = nullptr;
 };
 
 // The dialog's events: OnFileOk hands the confirmed dialog over before it
@@ -241,8 +280,11 @@ void DeclarationDialog::Execute() {
     shown->GetFileTypeIndex(&type);
     const QStringList files = ConfirmedFiles(shown, save);
     if (files.isEmpty()) return true;
-    const NewWindowsOwnedBy messagesOwnedByTheDialog(WindowOf(shown));
-    return Confirm(files, static_cast<int>(type) - 1);
+    const HWND dialogWindow = WindowOf(shown);
+    const NewWindowsOwnedBy messagesOwnedByTheDialog(dialogWindow);
+    const bool close = Confirm(files, static_cast<int>(type) - 1);
+    if (messagesOwnedByTheDialog.MadeAny()) FocusHandedBack::Await(dialogWindow);
+    return close;
   });
   DWORD cookie = 0;
   dialog->Advise(&events, &cookie);
