@@ -134,13 +134,14 @@ class NewWindowsOwnedBy {
 };
 
 // Under Wine, when a box over the dialog closes, the window manager hands
-// the X input focus back to the dialog through a message that Wine reads only
-// while this thread takes its messages; a dialog closed before it is read
-// gets that focus never, and nor does the main window after it: openbox keeps
-// the closed box as its active window, and keys go nowhere. So the messages
-// are taken until Wine has given the dialog the focus (it asks the dialog
-// with WM_MOUSEACTIVATE first), for half a second at most where no window
-// manager answers. Windows itself gives the focus back as the box closes.
+// the X input focus back to the dialog through a message that Wine reads
+// only while this thread takes its messages. A dialog that closes before it
+// is read never gets that focus, and nor does the main window after it:
+// openbox keeps the closed box as its active window, and keys go nowhere.
+// So the messages are taken until Wine has given the dialog the focus (it
+// asks the dialog with WM_MOUSEACTIVATE first), for half a second at most
+// where no window manager answers. Windows gives the focus back itself as
+// the box closes.
 class FocusHandedBack {
  public:
   static void Await(HWND dialog) {
