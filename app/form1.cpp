@@ -79,11 +79,11 @@ class MemoEditor final : public EditorText {
   }
   void SetText(std::string_view text) override {
     GbkMemo::PreparedText prepared = memo_.Prepare(text);
-    // Preparing a big text takes a while, and 取消 may have come meanwhile.
-    ThrowIfStopped();
+    // Once the editor shows it, a merge can no more be undone: a 取消 that
+    // came while it was prepared is heeded, and none is offered after.
     // Let go of here, on the worker: a big text takes a while to free.
     GbkDocument replaced;
-    OnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
+    CommitOnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
   }
   void Clear() override { SetText({}); }
   void AddLine(std::string_view line) override {
