@@ -320,12 +320,23 @@ QSize TForm1::DesignedSize() const { return kDesignedSize + QSize(0, StatusBar1-
 
 void TForm1::NewFileClick() {
   if (isWindowModified() && !AskToDiscardUnsaved()) return;
-  // The next file is a new reference.
-  FormCreate();
+  // The old merge and text are let go of on the worker: hundreds of MB take
+  // a visible while to free.
+  const bool renewed = RunWithProgress(this, QString::fromUtf8("正在新建…"), [this] {
+    GbkMemo::PreparedText usage = Memo1->Prepare(UsageText());
+    std::unique_ptr<MergeJob> merged;
+    GbkDocument shown;
+    CommitOnThreadOf(*this, [&] {
+      merged = std::move(job_);
+      // The next file is a new reference.
+      FormCreate();
+      shown = Memo1->SetPrepared(std::move(usage));
+    });
+  });
+  if (!renewed) return;
   savePath_.clear();
   saved_ = false;
   mergedFileCount_ = 0;
-  Memo1->SetBytes(UsageText());
   SetUnsaved(false);
   StatusBar1->clearMessage();
   UpdateTotals();

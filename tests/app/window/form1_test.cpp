@@ -1440,9 +1440,12 @@ void Form1Test::newStartsTheNextDeclaration_data() {
   QTest::addColumn<int>("answer");  // to the question, when it is asked
   QTest::addColumn<QStringList>("asked");
   QTest::addColumn<bool>("renewed");
-  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true;
-  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true;
-  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false;
+  QTest::addColumn<int>("records");  // in January
+  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true << 2;
+  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true << 2;
+  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false << 2;
+  // Let go of beside the window, while February is opened at once.
+  QTest::newRow("big, saved") << true << int(QMessageBox::No) << QStringList{} << true << 200000;
 }
 
 // After January is saved, 新建 lets February be opened as a new reference.
@@ -1451,7 +1454,11 @@ void Form1Test::newStartsTheNextDeclaration() {
   QFETCH(int, answer);
   QFETCH(QStringList, asked);
   QFETCH(bool, renewed);
-  const std::string january = Write("january.xml", {});
+  QFETCH(int, records);
+  DeclarationFields januaryFields;
+  januaryFields.records.clear();
+  for (int record = 1; record <= records; ++record) januaryFields.records.push_back(std::to_string(record));
+  const std::string january = Write("january.xml", januaryFields);
   const std::string february = Write("february.xml", {.period = "201902", .records = {"7"}});
   QVERIFY(Open({Local(january)}).empty());
   if (saveFirst) QVERIFY(Save(Local(dir_->Path("out_JK.XML"))).empty());
@@ -1474,6 +1481,7 @@ void Form1Test::newStartsTheNextDeclaration() {
   QVERIFY(Open({Local(february)}).empty());  // a new reference, not another period
   QCOMPARE(MemoBytes(), ReadBytes(february));
   QCOMPARE(form_->Job().CurrentPath(), february);
+  QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 1"));
 }
 
 void Form1Test::windowKeysWorkWhereverTheFocusIs_data() {
