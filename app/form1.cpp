@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -63,7 +64,7 @@ constexpr QRect kBevelPlace(8, 296, 520, 44);
 constexpr QRect kOpenPlace(49, 308, 84, 25);
 constexpr QRect kSavePlace(234, 308, 84, 25);
 constexpr QRect kClosePlace(400, 308, 84, 25);
-// What the status bar keeps of its width around a message.
+// What the status bar keeps of its width around a message or its counters.
 constexpr int kStatusBarMargins = 20;
 
 // The editor's text for the logic: Memo1's bytes, reached on the window's
@@ -357,6 +358,7 @@ void TForm1::UpdateTitle() {
 void TForm1::UpdateCaretPlace() {
   const GbkDocument::Place place = Memo1->CaretPlace();
   caretPlace_->setText(QStringLiteral("行 %1，列 %2").arg(place.line).arg(place.column));
+  FitCounters();
 }
 
 void TForm1::UpdateTotals() {
@@ -380,13 +382,29 @@ std::optional<DeclarationTotals> TForm1::TotalsOnWorker() {
 void TForm1::ShowTotals(const std::optional<DeclarationTotals>& totals) {
   totalsAfterTyping_->stop();
   filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
-  if (!totals) return;
-  records_->setText(QStringLiteral("记录 %1").arg(totals->records));
-  QStringList sums;
-  if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
-  if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
-  totals_->setText(sums.join(u' '));
-  totals_->setVisible(!sums.isEmpty());
+  if (totals) {
+    records_->setText(QStringLiteral("记录 %1").arg(totals->records));
+    QStringList sums;
+    if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
+    if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
+    totals_->setText(sums.join(u' '));
+  }
+  FitCounters();
+}
+
+void TForm1::FitCounters() {
+  // Where the bar is too narrow for all (big totals, wide fonts), parts give
+  // up their room whole, the least needed first: a figure cut short would
+  // mislead. The totals and records are what a merge is checked by.
+  QLabel* const byNeed[] = {totals_, records_, caretPlace_, filesMerged_};
+  const int spacing = totals_->parentWidget()->layout()->spacing();
+  int room = StatusBar1->width() - kStatusBarMargins;
+  for (QLabel* part : byNeed) {
+    const int needed = part->sizeHint().width() + spacing;
+    const bool shown = !part->text().isEmpty() && needed <= room;
+    if (shown) room -= needed;
+    part->setVisible(shown);
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -551,6 +569,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   place(OPenFile, kOpenPlace);
   place(SaveFile, kSavePlace);
   place(Close, kClosePlace);
+  FitCounters();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

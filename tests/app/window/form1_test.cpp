@@ -201,6 +201,7 @@ class Form1Test : public QObject {
   void windowIsMovedOnlyAsFarAsTheScreenNeeds();
   void statusBarTellsPlaceRecordsFilesAndTotals();
   void whatASaveWroteHasTheStatusBarToItself();
+  void statusBarShowsEachFigureWhole();
   void newStartsTheNextDeclaration_data();
   void newStartsTheNextDeclaration();
   void windowKeysWorkWhereverTheFocusIs_data();
@@ -1433,6 +1434,35 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   QTest::keyClicks(memo, QStringLiteral("x"));
   QCOMPARE(bar->currentMessage(), QString());
   QVERIFY(form_->findChild<QLabel*>("Records")->isVisibleTo(bar));
+}
+
+// A big merge at the window's designed width: what the bar shows is read
+// whole, and the totals and records, which the merge is checked by, stay.
+void Form1Test::statusBarShowsEachFigureWhole() {
+  DeclarationFields big;
+  big.records.clear();
+  for (int record = 1; record <= 200000; ++record) {
+    big.records.push_back(std::to_string(record) + "\" JE=\"999999999999.99\" SE=\"99999999999.99");
+  }
+  QVERIFY(Open({Local(Write("big.xml", big))}).empty());
+  form_->findChild<GbkMemo*>("Memo1")->GoTo({200006, 40});
+  // The labels, then the bar that holds them, laid out anew.
+  for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 199999999999998000.00 税额 19999999999998000.00"));
+
+  auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
+  QCOMPARE(bar->width(), 536);
+  for (const char* name : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
+    auto* part = form_->findChild<QLabel*>(name);
+    if (!part->isVisibleTo(bar)) continue;
+    const int needed = bar->fontMetrics().horizontalAdvance(part->text());
+    const int left = part->mapTo(bar, part->contentsRect().topLeft()).x();
+    QVERIFY2(part->contentsRect().width() >= needed && left >= 0 && left + needed <= bar->width(),
+             qPrintable(QStringLiteral("%1 \"%2\" needs %3 px from %4 in the bar's %5, and has %6")
+                            .arg(name, part->text()).arg(needed).arg(left).arg(bar->width())
+                            .arg(part->contentsRect().width())));
+  }
+  for (const char* kept : {"Records", "Totals"}) QVERIFY2(form_->findChild<QLabel*>(kept)->isVisibleTo(bar), kept);
 }
 
 void Form1Test::newStartsTheNextDeclaration_data() {
