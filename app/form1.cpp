@@ -249,7 +249,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   caretPlace_ = addPart("CaretPlace");
   records_ = addPart("Records");
   filesMerged_ = addPart("FilesMerged");
-  totals_ = addPart("Totals");
+  amount_ = addPart("Amount");
+  tax_ = addPart("Tax");
   setGeometry(QRect(QPoint(192, 107), DesignedSize()));
   // Below the designed size the controls would not fit.
   setMinimumSize(DesignedSize());
@@ -384,10 +385,11 @@ void TForm1::ShowTotals(const std::optional<DeclarationTotals>& totals) {
   filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
   if (totals) {
     records_->setText(QStringLiteral("记录 %1").arg(totals->records));
-    QStringList sums;
-    if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
-    if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
-    totals_->setText(sums.join(u' '));
+    const auto sum = [](const char* name, const std::optional<std::string>& value) {
+      return value ? QString::fromUtf8(name) + u' ' + QString::fromStdString(*value) : QString();
+    };
+    amount_->setText(sum("金额", totals->amount));
+    tax_->setText(sum("税额", totals->tax));
   }
   FitCounters();
 }
@@ -396,8 +398,8 @@ void TForm1::FitCounters() {
   // Where the bar is too narrow for all (big totals, wide fonts), parts give
   // up their room whole, the least needed first: a figure cut short would
   // mislead. The totals and records are what a merge is checked by.
-  QLabel* const byNeed[] = {totals_, records_, caretPlace_, filesMerged_};
-  const int spacing = totals_->parentWidget()->layout()->spacing();
+  QLabel* const byNeed[] = {amount_, tax_, records_, caretPlace_, filesMerged_};
+  const int spacing = records_->parentWidget()->layout()->spacing();
   int room = StatusBar1->width() - kStatusBarMargins;
   for (QLabel* part : byNeed) {
     const int needed = part->sizeHint().width() + spacing;

@@ -1396,7 +1396,8 @@ void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
   QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 3"));
   QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 2 个文件"));
   // Summed as decimals: 0.1 + 0.2 in binary would not be 0.3.
-  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670587.00 税额 0.3"));
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 670587.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 0.3"));
 
   auto* memo = form_->findChild<GbkMemo*>("Memo1");
   memo->GoTo({2, 3});
@@ -1406,7 +1407,8 @@ void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
   memo->setFocus();
   QTest::keyClicks(memo, QStringLiteral("<Record JE=\"1\"/>\r"));
   QTRY_COMPARE(StatusPart("Records"), QString::fromUtf8("记录 4"));
-  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670588.00 税额 0.3"));
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 670588.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 0.3"));
 }
 
 // The two names are too long to share the bar with the counters, which
@@ -1416,7 +1418,7 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   QVERIFY(Save(Local(dir_->Path("HGJKS201901_123456789012345_JK.XML"))).empty());
   auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
-  for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
+  for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Amount", "Tax"}) {
     QVERIFY2(!form_->findChild<QLabel*>(part)->isVisibleTo(bar), part);
   }
   // Both names where the bar's width holds them (here on Linux; not in the
@@ -1437,7 +1439,8 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
 }
 
 // A big merge at the window's designed width: what the bar shows is read
-// whole, and the totals and records, which the merge is checked by, stay.
+// whole, and the amount and records, which the merge is checked by, stay
+// (the fonts Wine gives are wide enough to push the tax out too).
 void Form1Test::statusBarShowsEachFigureWhole() {
   DeclarationFields big;
   big.records.clear();
@@ -1448,11 +1451,12 @@ void Form1Test::statusBarShowsEachFigureWhole() {
   form_->findChild<GbkMemo*>("Memo1")->GoTo({200006, 40});
   // The labels, then the bar that holds them, laid out anew.
   for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 199999999999998000.00 税额 19999999999998000.00"));
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 199999999999998000.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 19999999999998000.00"));
 
   auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
   QCOMPARE(bar->width(), 536);
-  for (const char* name : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
+  for (const char* name : {"CaretPlace", "Records", "FilesMerged", "Amount", "Tax"}) {
     auto* part = form_->findChild<QLabel*>(name);
     if (!part->isVisibleTo(bar)) continue;
     const int needed = bar->fontMetrics().horizontalAdvance(part->text());
@@ -1462,7 +1466,11 @@ void Form1Test::statusBarShowsEachFigureWhole() {
                             .arg(name, part->text()).arg(needed).arg(left).arg(bar->width())
                             .arg(part->contentsRect().width())));
   }
-  for (const char* kept : {"Records", "Totals"}) QVERIFY2(form_->findChild<QLabel*>(kept)->isVisibleTo(bar), kept);
+  for (const char* kept : {"Amount", "Records"}) {
+    auto* part = form_->findChild<QLabel*>(kept);
+    QVERIFY2(part->isVisibleTo(bar), qPrintable(QStringLiteral("%1 \"%2\" (%3 px) is hidden")
+                                                    .arg(kept, part->text()).arg(part->sizeHint().width())));
+  }
 }
 
 void Form1Test::newStartsTheNextDeclaration_data() {
