@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -63,7 +64,7 @@ constexpr QRect kBevelPlace(8, 296, 520, 44);
 constexpr QRect kOpenPlace(49, 308, 84, 25);
 constexpr QRect kSavePlace(234, 308, 84, 25);
 constexpr QRect kClosePlace(400, 308, 84, 25);
-// What the status bar keeps of its width around a message.
+// What the status bar keeps of its width around a message or its counters.
 constexpr int kStatusBarMargins = 20;
 
 // The editor's text for the logic: Memo1's bytes, reached on the window's
@@ -79,11 +80,11 @@ class MemoEditor final : public EditorText {
   }
   void SetText(std::string_view text) override {
     GbkMemo::PreparedText prepared = memo_.Prepare(text);
-    // Preparing a big text takes a while, and 取消 may have come meanwhile.
-    ThrowIfStopped();
+    // Once the editor shows it, a merge can no more be undone: a 取消 that
+    // came while it was prepared is heeded, and none is offered after.
     // Let go of here, on the worker: a big text takes a while to free.
     GbkDocument replaced;
-    OnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
+    CommitOnThreadOf(memo_, [&] { replaced = memo_.SetPrepared(std::move(prepared)); });
   }
   void Clear() override { SetText({}); }
   void AddLine(std::string_view line) override {
@@ -248,7 +249,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   caretPlace_ = addPart("CaretPlace");
   records_ = addPart("Records");
   filesMerged_ = addPart("FilesMerged");
-  totals_ = addPart("Totals");
+  amount_ = addPart("Amount");
+  tax_ = addPart("Tax");
   setGeometry(QRect(QPoint(192, 107), DesignedSize()));
   // Below the designed size the controls would not fit.
   setMinimumSize(DesignedSize());
@@ -320,12 +322,23 @@ QSize TForm1::DesignedSize() const { return kDesignedSize + QSize(0, StatusBar1-
 
 void TForm1::NewFileClick() {
   if (isWindowModified() && !AskToDiscardUnsaved()) return;
-  // The next file is a new reference.
-  FormCreate();
+  // The old merge and text are let go of on the worker: hundreds of MB take
+  // a visible while to free.
+  const bool renewed = RunWithProgress(this, QString::fromUtf8("正在新建…"), [this] {
+    GbkMemo::PreparedText usage = Memo1->Prepare(UsageText());
+    std::unique_ptr<MergeJob> merged;
+    GbkDocument shown;
+    CommitOnThreadOf(*this, [&] {
+      merged = std::move(job_);
+      // The next file is a new reference.
+      FormCreate();
+      shown = Memo1->SetPrepared(std::move(usage));
+    });
+  });
+  if (!renewed) return;
   savePath_.clear();
   saved_ = false;
   mergedFileCount_ = 0;
-  Memo1->SetBytes(UsageText());
   SetUnsaved(false);
   StatusBar1->clearMessage();
   UpdateTotals();
@@ -346,6 +359,7 @@ void TForm1::UpdateTitle() {
 void TForm1::UpdateCaretPlace() {
   const GbkDocument::Place place = Memo1->CaretPlace();
   caretPlace_->setText(QStringLiteral("行 %1，列 %2").arg(place.line).arg(place.column));
+  FitCounters();
 }
 
 void TForm1::UpdateTotals() {
@@ -369,13 +383,30 @@ std::optional<DeclarationTotals> TForm1::TotalsOnWorker() {
 void TForm1::ShowTotals(const std::optional<DeclarationTotals>& totals) {
   totalsAfterTyping_->stop();
   filesMerged_->setText(QStringLiteral("已合并 %1 个文件").arg(mergedFileCount_));
-  if (!totals) return;
-  records_->setText(QStringLiteral("记录 %1").arg(totals->records));
-  QStringList sums;
-  if (totals->amount) sums << QStringLiteral("金额 ") + QString::fromStdString(*totals->amount);
-  if (totals->tax) sums << QStringLiteral("税额 ") + QString::fromStdString(*totals->tax);
-  totals_->setText(sums.join(u' '));
-  totals_->setVisible(!sums.isEmpty());
+  if (totals) {
+    records_->setText(QStringLiteral("记录 %1").arg(totals->records));
+    const auto sum = [](const char* name, const std::optional<std::string>& value) {
+      return value ? QString::fromUtf8(name) + u' ' + QString::fromStdString(*value) : QString();
+    };
+    amount_->setText(sum("金额", totals->amount));
+    tax_->setText(sum("税额", totals->tax));
+  }
+  FitCounters();
+}
+
+void TForm1::FitCounters() {
+  // Where the bar is too narrow for all (big totals, wide fonts), parts give
+  // up their room whole, the least needed first: a figure cut short would
+  // mislead. The totals and records are what a merge is checked by.
+  QLabel* const byNeed[] = {amount_, tax_, records_, caretPlace_, filesMerged_};
+  const int spacing = records_->parentWidget()->layout()->spacing();
+  int room = StatusBar1->width() - kStatusBarMargins;
+  for (QLabel* part : byNeed) {
+    const int needed = part->sizeHint().width() + spacing;
+    const bool shown = !part->text().isEmpty() && needed <= room;
+    if (shown) room -= needed;
+    part->setVisible(shown);
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -540,6 +571,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   place(OPenFile, kOpenPlace);
   place(SaveFile, kSavePlace);
   place(Close, kClosePlace);
+  FitCounters();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

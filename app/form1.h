@@ -88,6 +88,8 @@ class TForm1 : public QWidget {
   void UpdateTotals();
   // None: the text holds a character GBK cannot hold, and the counts stay.
   void ShowTotals(const std::optional<DeclarationTotals>& totals);
+  // Shows each of the status bar's counters that its width holds whole.
+  void FitCounters();
   // The editor's totals, counted on the calling thread while the editor
   // waits for it; none as for ShowTotals.
   std::optional<DeclarationTotals> TotalsOnWorker();
@@ -108,7 +110,8 @@ class TForm1 : public QWidget {
   QLabel* caretPlace_;
   QLabel* records_;
   QLabel* filesMerged_;
-  QLabel* totals_;
+  QLabel* amount_;  // the totals of JE and SE
+  QLabel* tax_;
   // Counts records and sums amounts once typing pauses.
   QTimer* totalsAfterTyping_;
   QAction* newFile_;

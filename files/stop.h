@@ -41,10 +41,17 @@ class UnstoppableScope : private StopRequestScope {
   UnstoppableScope() : StopRequestScope(nullptr) {}
 };
 
-// Throws WorkStopped when this thread's work has been asked to stop.
-inline void ThrowIfStopped() {
-  if (detail::stopRequest != nullptr && detail::stopRequest->load(std::memory_order_relaxed)) throw WorkStopped{};
+// This thread's stop request, for a check made on another thread on its
+// work's behalf; null while the work is not to be stopped.
+inline const std::atomic<bool>* StopRequestOfThisThread() { return detail::stopRequest; }
+
+// Throws WorkStopped when `request` (null: none) has been made.
+inline void ThrowIfStopped(const std::atomic<bool>* request) {
+  if (request != nullptr && request->load(std::memory_order_relaxed)) throw WorkStopped{};
 }
+
+// Throws WorkStopped when this thread's work has been asked to stop.
+inline void ThrowIfStopped() { ThrowIfStopped(detail::stopRequest); }
 
 // Hands `text` to `consume` in pieces small enough to stop between soon.
 template <typename Consume>

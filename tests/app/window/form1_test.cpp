@@ -201,6 +201,7 @@ class Form1Test : public QObject {
   void windowIsMovedOnlyAsFarAsTheScreenNeeds();
   void statusBarTellsPlaceRecordsFilesAndTotals();
   void whatASaveWroteHasTheStatusBarToItself();
+  void statusBarShowsEachFigureWhole();
   void newStartsTheNextDeclaration_data();
   void newStartsTheNextDeclaration();
   void windowKeysWorkWhereverTheFocusIs_data();
@@ -1395,7 +1396,8 @@ void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
   QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 3"));
   QCOMPARE(StatusPart("FilesMerged"), QString::fromUtf8("已合并 2 个文件"));
   // Summed as decimals: 0.1 + 0.2 in binary would not be 0.3.
-  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670587.00 税额 0.3"));
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 670587.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 0.3"));
 
   auto* memo = form_->findChild<GbkMemo*>("Memo1");
   memo->GoTo({2, 3});
@@ -1405,7 +1407,8 @@ void Form1Test::statusBarTellsPlaceRecordsFilesAndTotals() {
   memo->setFocus();
   QTest::keyClicks(memo, QStringLiteral("<Record JE=\"1\"/>\r"));
   QTRY_COMPARE(StatusPart("Records"), QString::fromUtf8("记录 4"));
-  QCOMPARE(StatusPart("Totals"), QString::fromUtf8("金额 670588.00 税额 0.3"));
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 670588.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 0.3"));
 }
 
 // The two names are too long to share the bar with the counters, which
@@ -1415,7 +1418,7 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   QVERIFY(Open({Local(Write("a.xml", {}))}).empty());
   QVERIFY(Save(Local(dir_->Path("HGJKS201901_123456789012345_JK.XML"))).empty());
   auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
-  for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Totals"}) {
+  for (const char* part : {"CaretPlace", "Records", "FilesMerged", "Amount", "Tax"}) {
     QVERIFY2(!form_->findChild<QLabel*>(part)->isVisibleTo(bar), part);
   }
   // Both names where the bar's width holds them (here on Linux; not in the
@@ -1435,14 +1438,52 @@ void Form1Test::whatASaveWroteHasTheStatusBarToItself() {
   QVERIFY(form_->findChild<QLabel*>("Records")->isVisibleTo(bar));
 }
 
+// A big merge at the window's designed width: what the bar shows is read
+// whole, and the amount and records, which the merge is checked by, stay
+// (the fonts Wine gives are wide enough to push the tax out too).
+void Form1Test::statusBarShowsEachFigureWhole() {
+  DeclarationFields big;
+  big.records.clear();
+  for (int record = 1; record <= 200000; ++record) {
+    big.records.push_back(std::to_string(record) + "\" JE=\"999999999999.99\" SE=\"99999999999.99");
+  }
+  QVERIFY(Open({Local(Write("big.xml", big))}).empty());
+  form_->findChild<GbkMemo*>("Memo1")->GoTo({200006, 40});
+  // The labels, then the bar that holds them, laid out anew.
+  for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCOMPARE(StatusPart("Amount"), QString::fromUtf8("金额 199999999999998000.00"));
+  QCOMPARE(StatusPart("Tax"), QString::fromUtf8("税额 19999999999998000.00"));
+
+  auto* bar = form_->findChild<QStatusBar*>("StatusBar1");
+  QCOMPARE(bar->width(), 536);
+  for (const char* name : {"CaretPlace", "Records", "FilesMerged", "Amount", "Tax"}) {
+    auto* part = form_->findChild<QLabel*>(name);
+    if (!part->isVisibleTo(bar)) continue;
+    const int needed = bar->fontMetrics().horizontalAdvance(part->text());
+    const int left = part->mapTo(bar, part->contentsRect().topLeft()).x();
+    QVERIFY2(part->contentsRect().width() >= needed && left >= 0 && left + needed <= bar->width(),
+             qPrintable(QStringLiteral("%1 \"%2\" needs %3 px from %4 in the bar's %5, and has %6")
+                            .arg(name, part->text()).arg(needed).arg(left).arg(bar->width())
+                            .arg(part->contentsRect().width())));
+  }
+  for (const char* kept : {"Amount", "Records"}) {
+    auto* part = form_->findChild<QLabel*>(kept);
+    QVERIFY2(part->isVisibleTo(bar), qPrintable(QStringLiteral("%1 \"%2\" (%3 px) is hidden")
+                                                    .arg(kept, part->text()).arg(part->sizeHint().width())));
+  }
+}
+
 void Form1Test::newStartsTheNextDeclaration_data() {
   QTest::addColumn<bool>("saveFirst");
   QTest::addColumn<int>("answer");  // to the question, when it is asked
   QTest::addColumn<QStringList>("asked");
   QTest::addColumn<bool>("renewed");
-  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true;
-  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true;
-  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false;
+  QTest::addColumn<int>("records");  // in January
+  QTest::newRow("saved: no question") << true << int(QMessageBox::No) << QStringList{} << true << 2;
+  QTest::newRow("unsaved, Yes") << false << int(QMessageBox::Yes) << QStringList{"Confirm warning"} << true << 2;
+  QTest::newRow("unsaved, No") << false << int(QMessageBox::No) << QStringList{"Confirm warning"} << false << 2;
+  // Let go of beside the window, while February is opened at once.
+  QTest::newRow("big, saved") << true << int(QMessageBox::No) << QStringList{} << true << 200000;
 }
 
 // After January is saved, 新建 lets February be opened as a new reference.
@@ -1451,7 +1492,11 @@ void Form1Test::newStartsTheNextDeclaration() {
   QFETCH(int, answer);
   QFETCH(QStringList, asked);
   QFETCH(bool, renewed);
-  const std::string january = Write("january.xml", {});
+  QFETCH(int, records);
+  DeclarationFields januaryFields;
+  januaryFields.records.clear();
+  for (int record = 1; record <= records; ++record) januaryFields.records.push_back(std::to_string(record));
+  const std::string january = Write("january.xml", januaryFields);
   const std::string february = Write("february.xml", {.period = "201902", .records = {"7"}});
   QVERIFY(Open({Local(january)}).empty());
   if (saveFirst) QVERIFY(Save(Local(dir_->Path("out_JK.XML"))).empty());
@@ -1474,6 +1519,7 @@ void Form1Test::newStartsTheNextDeclaration() {
   QVERIFY(Open({Local(february)}).empty());  // a new reference, not another period
   QCOMPARE(MemoBytes(), ReadBytes(february));
   QCOMPARE(form_->Job().CurrentPath(), february);
+  QCOMPARE(StatusPart("Records"), QString::fromUtf8("记录 1"));
 }
 
 void Form1Test::windowKeysWorkWhereverTheFocusIs_data() {
