@@ -24,10 +24,17 @@ Outcome RunReading(const QString& program, const QStringList& arguments, const Q
   QProcess process;
   if (!standardOutput.isEmpty()) process.setStandardOutputFile(standardOutput);
   process.setProcessEnvironment(environment);
-  process.start(program, arguments);
+  // A loaded Wine now and then fails to start a program at all, which no
+  // test here is about: such a start, and only such, is tried once more.
+  for (int attempt = 1;; ++attempt) {
+    process.start(program, arguments);
+    if (process.waitForStarted(60000) || process.error() != QProcess::FailedToStart || attempt == 2) break;
+  }
   process.write(input);
   process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) return {-1, "", "did not finish", ""};
+  if (!process.waitForFinished(60000)) {
+    return {-1, "", "did not finish: " + process.errorString().toStdString(), ""};
+  }
   if (process.exitStatus() != QProcess::NormalExit) return {-2, "", "crashed", ""};
   const QByteArray out = process.readAllStandardOutput();
   return {process.exitCode(), Shown(out), Shown(process.readAllStandardError()), out.toStdString()};
