@@ -36,6 +36,7 @@
 #include "crc/companion.h"
 #include "crc/review.h"
 #include "crc/save.h"
+#include "files/file_error.h"
 #include "files/save_steps.h"
 #include "files/stop.h"
 #include "files/staged_file.h"
@@ -422,6 +423,21 @@ bool TForm1::OpenDialog1CanClose(const QStringList& files) {
 
 void TForm1::OpenGivenNames(const std::vector<std::string>& given) {
   OpenNames(given.size(), [&](std::size_t at) { return LocalPathOfGivenName(given[at]); });
+  // The open dialog goes on where they are, as after a choice in it: by the
+  // last one that is a file whose name the dialog can show.
+  for (auto name = given.rbegin(); name != given.rend(); ++name) {
+    std::string local;
+    try {
+      local = LocalPathOfGivenName(*name);
+    } catch (const FileError&) {
+      continue;
+    }
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(local)));
+    if (QFile::encodeName(file.filePath()).toStdString() != local || !file.isFile()) continue;
+    OpenDialog1->PresetFile(file.absoluteFilePath());
+    StoreOpenFolder(file.absolutePath());
+    return;
+  }
 }
 
 bool TForm1::OpenNames(std::size_t count, const std::function<std::string(std::size_t)>& localPath) {

@@ -192,6 +192,7 @@ class Form1Test : public QObject {
   void saveAsksBeforeReplacingACompanionAlone_data();
   void saveAsksBeforeReplacingACompanionAlone();
   void openDialogStartsInTheFolderUsedLastAfterARestart();
+  void openDialogGoesOnWhereGivenFilesAre();
 
   void titleNamesTheFileAndMarksUnsavedWork();
   void saveDialogOpensWhereTheLastAttemptWas();
@@ -344,7 +345,7 @@ bool DrivesQtFileDialog(const char* test) {
       "enterPressesTheFocusedButton", "dialogsSpeakChineseAndBoxesSayOk", "missingFirstFileIsReported",
       "missingSecondFileIsInformation", "saveIntoMissingFolderIsReported", "openDialogRemembersConfirmedFilterAndFile",
       "openDialogForgetsAPathThatFailed", "openDialogPresetNameIsSelected", "saveSuggestsTheNameTheCompanionRecords",
-      "openDialogStartsInTheFolderUsedLastAfterARestart",
+      "openDialogStartsInTheFolderUsedLastAfterARestart", "openDialogGoesOnWhereGivenFilesAre",
       "missingFileAmongTypedNamesIsReported", "typedNames", "fileDeletedAfterItWasChosenIsReported", "saveDialogOpensWhereTheLastAttemptWas",
       "dialogsListEachTypeOnceAndAreWide"};
   return kTests.contains(QLatin1String(test));
@@ -1295,6 +1296,17 @@ void Form1Test::openDialogStartsInTheFolderUsedLastAfterARestart() {
   QFileDialog().setDirectory(Local(dir_->Path("")));
   QCOMPARE(Suggested("OPenFile", "OpenDialog1").constLast(), folder);
   QVERIFY(QFile::exists(SettingsFile()));
+}
+
+void Form1Test::openDialogGoesOnWhereGivenFilesAre() {
+  QVERIFY(QDir().mkpath(Local(dir_->Path("given"))));
+  const std::string file = dir_->Write("given/a.xml", MakeDeclaration({}));
+  std::vector<SeenBox> seen;
+  AnswerBoxes(&seen);
+  form_->OpenGivenNames({file, dir_->Path("given/missing.xml")});
+  QCoreApplication::processEvents();
+  QCOMPARE(Kinds(seen), QStringList{"Information information"});
+  QCOMPARE(Suggested("OPenFile", "OpenDialog1"), (QStringList{Local(file), Local(dir_->Path("given"))}));
 }
 
 void Form1Test::windowIsActiveAfterAMessageBox() {
