@@ -328,12 +328,12 @@ void TForm1::NewFileClick() {
   const bool renewed = RunWithProgress(this, QString::fromUtf8("正在新建…"), [this] {
     GbkMemo::PreparedText usage = Memo1->Prepare(UsageText());
     std::unique_ptr<MergeJob> merged;
-    GbkDocument shown;
+    GbkDocument replaced;
     CommitOnThreadOf(*this, [&] {
       merged = std::move(job_);
       // The next file is a new reference.
       FormCreate();
-      shown = Memo1->SetPrepared(std::move(usage));
+      replaced = Memo1->SetPrepared(std::move(usage));
     });
   });
   if (!renewed) return;

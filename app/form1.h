@@ -110,8 +110,8 @@ class TForm1 : public QWidget {
   QLabel* caretPlace_;
   QLabel* records_;
   QLabel* filesMerged_;
-  QLabel* amount_;  // the totals of JE and SE
-  QLabel* tax_;
+  QLabel* amount_;  // the total of JE
+  QLabel* tax_;     // the total of SE
   // Counts records and sums amounts once typing pauses.
   QTimer* totalsAfterTyping_;
   QAction* newFile_;
