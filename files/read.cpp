@@ -14,7 +14,7 @@ using platform::InputFile;
 
 // Blocks as large as this read about as fast as cat on a machine where every
 // first touch of a page is dear; larger ones gain nothing.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{512} << 10;
 
 constexpr std::size_t kWholeReadPieceBytes = std::size_t{32} << 20;
 

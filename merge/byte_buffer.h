@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessarine {
 
@@ -17,18 +16,6 @@ void AdviseHugePages(void* data, std::size_t bytes);
 
 // Makes room in `text` for at least `bytes` bytes, keeping its content.
 void ReserveBytes(std::string& text, std::size_t bytes);
-
-// Makes room in `items` for at least `count` items, keeping them, in memory
-// asked of huge pages before the items are copied in.
-template <typename T>
-void ReserveItems(std::vector<T>& items, std::size_t count) {
-  if (count <= items.capacity()) return;
-  std::vector<T> grown;
-  grown.reserve(count);
-  AdviseHugePages(grown.data(), count * sizeof(T));
-  grown.insert(grown.end(), items.begin(), items.end());
-  items.swap(grown);
-}
 
 // A copy of `bytes` in a buffer made by ReserveBytes.
 std::string CopyBytes(std::string_view bytes);

@@ -21,10 +21,10 @@ Message* InvoicesMessage(Verdict& verdict) {
 
 }  // namespace
 
-MergeFlow::MergeFlow(MergeText& text, MessageSink& messages) : text_(text), messages_(messages) {}
+MergeFlow::MergeFlow(MergeText& text, MessageSink& messages) : text_(text), messages_(messages), rules_(text) {}
 
 int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
-  if (!rules_.HasReference()) rules_.ExpectInput(InputBytes(paths));
+  rules_.ExpectInput(InputBytes(paths));
   int refused = 0;
   for (const std::string& path : paths) {
     if (!Open(path)) ++refused;
@@ -34,8 +34,9 @@ int MergeFlow::OpenAll(const std::vector<std::string>& paths) {
 
 std::optional<MarkerFault> MergeFlow::ResumeFrom(std::string text) {
   ScanText(text, scanned_);
-  if (std::optional<MarkerFault> fault = rules_.ResumeFrom(scanned_)) return fault;
+  if (std::optional<MarkerFault> fault = DeclarationFault(scanned_.summary)) return fault;
   text_.Resume(std::move(text));
+  rules_.ResumeFrom(scanned_);
   return std::nullopt;
 }
 
@@ -68,11 +69,12 @@ bool MergeFlow::CannotRead(const std::string& path, const FileError& error) {
 }
 
 bool MergeFlow::TakeReference(const std::string& path) {
-  if (std::optional<MarkerFault> fault = rules_.TakeReference(scanned_)) {
+  if (std::optional<MarkerFault> fault = DeclarationFault(scanned_.summary)) {
     messages_.ShowError(Message{Notice::kNotADeclaration, path, *fault});
     return false;
   }
   text_.TakeReference();
+  rules_.TakeReference(scanned_);
   referencePath_ = path;
   return true;
 }

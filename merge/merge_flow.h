@@ -25,9 +25,8 @@ enum class Reader {
 };
 
 // Reads a merge's files and keeps its text.
-class MergeText {
+class MergeText : public MergedBytes {
  public:
-  virtual ~MergeText() = default;
   // Reads the file at `path` through `reader` (refusing, before reading, a
   // file larger than `limit` bytes) and scans its text into `scanned`, whose
   // storage serves file after file. The file's text is kept until the next
@@ -42,8 +41,6 @@ class MergeText {
   virtual void TakeReference() = 0;
   // The merged text becomes `text`; the merge goes on from it.
   virtual void Resume(std::string text) = 0;
-  // Bytes [from, to) of the merged text.
-  virtual std::string Bytes(std::uint64_t from, std::uint64_t to) = 0;
   // The merged text becomes its first `headLength` bytes followed by the text
   // read last from `tailBegin` on, with the bytes [splice.countAt,
   // splice.followerAt) of the result replaced by splice.attribute.

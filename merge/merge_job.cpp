@@ -75,6 +75,8 @@ class MergeJob::InMemory final : public MergeText {
 
   void Resume(std::string text) override { merged_ = std::move(text); }
 
+  std::uint64_t Size() override { return merged_.size(); }
+
   std::string Bytes(std::uint64_t from, std::uint64_t to) override {
     return merged_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   }

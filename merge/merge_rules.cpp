@@ -2,31 +2,33 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
-#include "merge/byte_buffer.h"
+#include "merge/markers.h"
 #include "merge/messages.h"
 #include "merge/text.h"
 
 namespace tessarine {
 
+namespace {
+
+// How many records ahead a table's slot is asked of memory: far enough to
+// cover the trip, near enough to stay in the cache.
+constexpr std::size_t kPrefetchDistance = 16;
+
+}  // namespace
+
 void ScannedText::Add(const FoundRecord& record) {
-  if (records.empty()) firstRecordAt = record.offset;
-  // The lists of a large file take megabytes: they grow in memory asked of
-  // huge pages, whose first touch costs one fault where small pages cost 512.
-  if (records.size() == records.capacity()) {
-    const std::size_t count = std::max<std::size_t>(records.capacity() * 2, 1024);
-    ReserveItems(records, count);
-    ReserveItems(recordEnds, count);
-  }
-  records.push_back(MergeKey(record.hash, record.invoice));
-  recordEnds.push_back(record.end);
+  if (records.Empty()) firstRecordAt = record.offset;
+  records.Add(MergeKey(record.hash, record.invoice));
+  recordEnds.Add(record.end);
 }
 
 void ScannedText::Clear() {
   summary = {};
-  records.clear();
+  records.Clear();
   firstRecordAt = 0;
-  recordEnds.clear();
+  recordEnds.Clear();
 }
 
 ByteRange ScannedText::RecordBytes(std::size_t index) const {
@@ -38,30 +40,137 @@ void ScanText(std::string_view text, ScannedText& scanned) {
   scanned.summary = Summarize(text, [&scanned](const FoundRecord& record) { scanned.Add(record); });
 }
 
-std::optional<MarkerFault> MergeRules::TakeReference(const ScannedText& text) {
-  if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
+void MergeRules::ExpectInput(std::uint64_t bytes) {
+  expectedInput_ = bytes;
+  if (!hasReference_) return;
+  const auto expected = static_cast<std::size_t>(recordsPerByte_ * bytes);
+  placed_.Reserve(placed_.Size() + expected, ReadBack(Anchor()));
+}
+
+void MergeRules::TakeReference(const ScannedText& text) {
   hasReference_ = true;
   taxpayerKey_ = TrimBlanks(text.summary.keys[0]);
   schemaKey_ = TrimBlanks(text.summary.keys[1]);
   periodKey_ = TrimBlanks(text.summary.keys[2]);
   encoding_ = DeclaredEncoding(text.summary.start);
-  head_ = ReferenceHead(text.summary);
   // The table is sized as the reference's records, as often in the bytes
   // to come.
-  if (text.summary.length > 0 && expectedInput_ > text.summary.length) {
-    const long double perByte = static_cast<long double>(text.records.size()) / text.summary.length;
-    records_.Reserve(static_cast<std::size_t>(perByte * expectedInput_) + text.records.size());
+  if (text.summary.length > 0) recordsPerByte_ = static_cast<long double>(text.records.Size()) / text.summary.length;
+  if (expectedInput_ > text.summary.length) {
+    const auto expected = static_cast<std::size_t>(recordsPerByte_ * (expectedInput_ - text.summary.length));
+    placed_.Reserve(text.records.Size() + expected, ReadBack(0));
   }
-  records_.InsertAll(text.records);
-  return std::nullopt;
+  HoldAll(text);
 }
 
-std::optional<MarkerFault> MergeRules::ResumeFrom(const ScannedText& text) {
-  if (std::optional<MarkerFault> fault = DeclarationFault(text.summary)) return fault;
+void MergeRules::ResumeFrom(const ScannedText& text) {
+  placed_.Clear();
+  unplaced_.Clear();
+  HoldAll(text);
+}
+
+void MergeRules::HoldAll(const ScannedText& text) {
   head_ = ReferenceHead(text.summary);
-  records_.Clear();
-  records_.InsertAll(text.records);
-  return std::nullopt;
+  // Records wholly between the count attribute and the head's last record
+  // keep their bytes through every later merge.
+  const bool placing = head_.countAttribute && head_.countFollower;
+  const std::uint64_t anchor = Anchor();
+  HoldAll(text, ReadBack(anchor), [&](const ByteRange& bytes) -> std::optional<std::uint64_t> {
+    if (!placing || bytes.from < anchor || bytes.to >= head_.length) return std::nullopt;
+    return bytes.from - anchor;
+  });
+}
+
+template <typename PlaceOf>
+void MergeRules::HoldAll(const ScannedText& text, const PlacedRecords::KeyAt& keyAt, PlaceOf placeOf) {
+  const MappedItems<RecordId>& keys = text.records;
+  for (std::size_t i = 0; i < keys.Size(); ++i) {
+    if (i + kPrefetchDistance < keys.Size()) __builtin_prefetch(placed_.HomeAddress(keys[i + kPrefetchDistance]));
+    Hold(keys[i], placeOf(text.RecordBytes(i)), keyAt);
+  }
+}
+
+void MergeRules::Hold(const RecordId& key, std::optional<std::uint64_t> place, const PlacedRecords::KeyAt& keyAt) {
+  if (place && *place < PlacedRecords::kPlaces && placed_.Insert(key, *place, keyAt)) return;
+  unplaced_.Insert(key);
+}
+
+namespace {
+
+// Reads the keys of records back from the merged text, through a window of
+// it: the records that one file reads back mostly lie together.
+class RecordsReadBack {
+ public:
+  RecordsReadBack(MergedBytes& text, std::uint64_t anchor) : text_(text), anchor_(anchor) {}
+
+  std::optional<RecordId> KeyAt(std::uint64_t place) {
+    const std::uint64_t size = text_.Size();
+    std::optional<RecordId> key;
+    std::uint64_t at = anchor_ + place;
+    if (!Window(at, size, kRecordStart.size()).starts_with(kRecordStart)) return key;
+    // The record's key, as a scan of its list finds it. It ends at the next
+    // marker, which a piece may hold whole.
+    RecordScanner scanner([&key](const FoundRecord& record) {
+      if (!key) key = MergeKey(record.hash, record.invoice);
+    });
+    scanner.Feed(MarkerText(Marker::kListOpen));
+    while (!key) {
+      if (at == size) {
+        scanner.Finish();
+        break;
+      }
+      const std::string_view piece = Window(at, size, 1);
+      const std::size_t next = piece.find(kRecordStart, at == anchor_ + place ? 1 : 0);
+      const std::size_t end = piece.substr(0, next).find(MarkerText(Marker::kListClose));
+      if (end != std::string_view::npos || next != std::string_view::npos) {
+        scanner.Feed(piece.substr(0, std::min(end, next)));
+        scanner.Finish();
+        break;
+      }
+      scanner.Feed(piece);
+      at += piece.size();
+    }
+    return key;
+  }
+
+ private:
+  // The merged text from `at` on, as far as the window holds it: at least
+  // `least` bytes, where the text has them.
+  std::string_view Window(std::uint64_t at, std::uint64_t size, std::size_t least) {
+    if (at < from_ || std::min(size, at + least) > from_ + window_.size()) {
+      from_ = at;
+      window_ = text_.Bytes(at, std::min(size, at + kWindowBytes));
+    }
+    return std::string_view(window_).substr(static_cast<std::size_t>(at - from_));
+  }
+
+  static constexpr std::uint64_t kWindowBytes = 16 * 1024;
+  MergedBytes& text_;
+  std::uint64_t anchor_;
+  std::string window_;
+  std::uint64_t from_ = 0;
+};
+
+}  // namespace
+
+PlacedRecords::KeyAt MergeRules::ReadBack(std::uint64_t anchor) const {
+  auto readBack = std::make_shared<RecordsReadBack>(merged_, anchor);
+  return [readBack](std::uint64_t place) { return readBack->KeyAt(place); };
+}
+
+template <typename Each>
+void MergeRules::FindAll(const ScannedText& text, Each each) const {
+  const PlacedRecords::KeyAt keyAt = ReadBack(Anchor());
+  const MappedItems<RecordId>& keys = text.records;
+  for (std::size_t i = 0; i < keys.Size(); ++i) {
+    if (i + kPrefetchDistance < keys.Size()) __builtin_prefetch(placed_.HomeAddress(keys[i + kPrefetchDistance]));
+    RecordIndex::Held held = placed_.Find(keys[i], keyAt);
+    if (!held.hash) {
+      const RecordIndex::Held unplaced = unplaced_.Find(keys[i]);
+      held = {unplaced.hash, held.high || unplaced.high};
+    }
+    each(i, held);
+  }
 }
 
 namespace {
@@ -83,25 +192,21 @@ struct HeldRecords {
   std::vector<ByteRange> bytes;
   std::uint64_t invoices = 0;  // records not merged before whose invoice number was
   std::size_t firstInvoice = 0;
-};
 
-HeldRecords Held(const RecordIndex& records, const ScannedText& text) {
-  HeldRecords held;
-  records.FindAll(text.records, [&](std::size_t i, RecordIndex::Held found) {
+  void Add(const ScannedText& text, std::size_t i, RecordIndex::Held found) {
     if (found.hash) {
-      ++held.known;
-      const ByteRange bytes = text.RecordBytes(i);
-      if (!held.bytes.empty() && held.bytes.back().to == bytes.from) {
-        held.bytes.back().to = bytes.to;
+      ++known;
+      const ByteRange record = text.RecordBytes(i);
+      if (!bytes.empty() && bytes.back().to == record.from) {
+        bytes.back().to = record.to;
       } else {
-        held.bytes.push_back(bytes);
+        bytes.push_back(record);
       }
-    } else if (found.high && CarriesInvoice(text.records[i]) && held.invoices++ == 0) {
-      held.firstInvoice = i;
+    } else if (found.high && CarriesInvoice(text.records[i]) && invoices++ == 0) {
+      firstInvoice = i;
     }
-  });
-  return held;
-}
+  }
+};
 
 }  // namespace
 
@@ -121,9 +226,10 @@ Verdict MergeRules::Consider(const ScannedText& text) const {
     return WithMessage(Notice::kOtherEncoding, ValuesDiffer{encoding_, std::move(encoding)});
   }
 
-  HeldRecords held = Held(records_, text);
+  HeldRecords held;
+  FindAll(text, [&](std::size_t i, RecordIndex::Held found) { held.Add(text, i, found); });
   const std::uint64_t known = held.known;
-  if (!text.records.empty() && known == text.records.size()) return WithMessage(Notice::kAlreadyMerged);
+  if (!text.records.Empty() && known == text.records.Size()) return WithMessage(Notice::kAlreadyMerged);
   if (known > 0 && refusePartlyMerged_) return WithMessage(Notice::kSomeAlreadyMerged, {}, known);
   // The whole-record rule cannot see an invoice declared again with other
   // bytes (an amount corrected since): such a record is taken, not skipped,
@@ -151,8 +257,32 @@ void MergeRules::Plan(Verdict& verdict, const DeclarationSummary& kept, std::str
 }
 
 void MergeRules::Accept(const Verdict& verdict, const ScannedText& kept) {
-  head_ = verdict.splice.next;
-  records_.InsertAll(kept.records);
+  const Splice& splice = verdict.splice;
+  const HeadSummary& next = splice.next;
+  // The merged text is S with its count attribute rewritten: what lay
+  // after the attribute moved by `moved`, and the places count from its end.
+  const std::uint64_t anchor = splice.countAt + splice.attribute.size();
+  const auto moved = static_cast<std::int64_t>(anchor - splice.followerAt);
+  const PlacedRecords::KeyAt keyAt = ReadBack(anchor);
+  if (!next.countFollower && !placed_.Empty()) {
+    // The next merge keeps no head: the records placed leave the text.
+    placed_.ForEachPlace([&](std::uint64_t place) {
+      if (const std::optional<RecordId> key = keyAt(place)) unplaced_.Insert(*key);
+    });
+    placed_.Clear();
+  }
+  const std::uint64_t headLength = head_.length;
+  const std::uint64_t tailBegin = TailBegin(kept.summary);
+  HoldAll(kept, keyAt, [&](const ByteRange& bytes) -> std::optional<std::uint64_t> {
+    const std::uint64_t from = headLength + (bytes.from - tailBegin);
+    const std::uint64_t to = headLength + (bytes.to - tailBegin);
+    if (!next.countFollower || from < splice.followerAt ||
+        static_cast<std::int64_t>(to) + moved >= static_cast<std::int64_t>(next.length)) {
+      return std::nullopt;
+    }
+    return from - splice.followerAt;
+  });
+  head_ = next;
 }
 
 }  // namespace tessarine

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "merge/declaration_scan.h"
+#include "merge/mapped_items.h"
 #include "merge/messages.h"
+#include "merge/placed_records.h"
 #include "merge/records.h"
 #include "merge/splice.h"
 
@@ -20,11 +22,11 @@ namespace tessarine {
 // A text as the merge rules see it: its summary and its records.
 struct ScannedText {
   DeclarationSummary summary;
-  std::vector<RecordId> records;  // its records' keys (MergeKey), in order
+  MappedItems<RecordId> records;  // its records' keys (MergeKey), in order
   // Where its records' bytes lie. Each record ends where the next begins,
   // so one offset a record tells both.
   std::uint64_t firstRecordAt = 0;
-  std::vector<std::uint64_t> recordEnds;
+  MappedItems<std::uint64_t> recordEnds;
 
   // Takes in the next record of the text.
   void Add(const FoundRecord& record);
@@ -54,8 +56,23 @@ struct Verdict {
   std::size_t firstInvoiceMergedBefore = 0;
 };
 
+// The merged text, as far as the rules read it: they read back the records
+// they hold from it.
+class MergedBytes {
+ public:
+  virtual ~MergedBytes() = default;
+  virtual std::uint64_t Size() = 0;
+  // Bytes [from, to). Throws FileError.
+  virtual std::string Bytes(std::uint64_t from, std::uint64_t to) = 0;
+};
+
 class MergeRules {
  public:
+  // The rules read the merged text through `merged`.
+  explicit MergeRules(MergedBytes& merged) : merged_(merged) {}
+  MergeRules(const MergeRules&) = delete;
+  MergeRules& operator=(const MergeRules&) = delete;
+
   bool HasReference() const { return hasReference_; }
   const std::string& TaxpayerKey() const { return taxpayerKey_; }
   const std::string& SchemaKey() const { return schemaKey_; }
@@ -69,21 +86,20 @@ class MergeRules {
   // invoice numbers were with other bytes, is refused too, rather than
   // taken with a message.
   void RefusePartlyMergedFiles(bool refuse) { refusePartlyMerged_ = refuse; }
-  // The bytes of all the files the merge is to open, the reference among
-  // them: with the reference's bytes a record, they size the duplicate
-  // search once for the whole merge.
-  void ExpectInput(std::uint64_t bytes) { expectedInput_ = bytes; }
+  // The bytes of the files the merge is to open next, the reference among
+  // them when there is none yet: with the reference's bytes a record, they
+  // size the duplicate search once for all of them.
+  void ExpectInput(std::uint64_t bytes);
 
-  // A candidate for the reference, its text as the editor load gives it.
-  // Returns what keeps it from being a declaration, or nothing when it
-  // becomes the reference.
-  std::optional<MarkerFault> TakeReference(const ScannedText& text);
+  // The first file, its text as the editor load gives it and now the
+  // merged text, becomes the reference. It must be a declaration
+  // (DeclarationFault).
+  void TakeReference(const ScannedText& text);
 
-  // The accumulated text when it is no longer what the merges made (the
-  // user edited it): the merge goes on from it, with the reference's keys.
-  // Returns what keeps it from being a declaration, and then changes
-  // nothing.
-  std::optional<MarkerFault> ResumeFrom(const ScannedText& text);
+  // The merged text when it is no longer what the merges made (the user
+  // edited it): the merge goes on from it, now the merged text, with the
+  // reference's keys. It must be a declaration.
+  void ResumeFrom(const ScannedText& text);
 
   // A later file, its text as the joined read gives it: whether it is
   // taken, and which of its records to leave out. Changes nothing. The
@@ -94,10 +110,27 @@ class MergeRules {
   // text's head's last kSeamBytes (all of it when shorter). Refuses the file
   // instead when the splice would lose the record count.
   void Plan(Verdict& verdict, const DeclarationSummary& kept, std::string_view headEnd) const;
-  // Takes the later file that Plan planned, whose kept text is `kept`.
+  // Takes the later file that Plan planned, whose kept text is `kept`, once
+  // the merged text is spliced.
   void Accept(const Verdict& verdict, const ScannedText& kept);
 
  private:
+  // What the merge holds of each record of `text`.
+  template <typename Each>
+  void FindAll(const ScannedText& text, Each each) const;
+  // Holds the record with `key` at `place` in the merged text, if its bytes
+  // stay there as they are, or by its key alone.
+  void Hold(const RecordId& key, std::optional<std::uint64_t> place, const PlacedRecords::KeyAt& keyAt);
+  // Holds the records of a text that became the merged text.
+  void HoldAll(const ScannedText& text);
+  // Holds the records of `text`, each where `placeOf` its bytes says.
+  template <typename PlaceOf>
+  void HoldAll(const ScannedText& text, const PlacedRecords::KeyAt& keyAt, PlaceOf placeOf);
+  // The keys of records placed `anchor` bytes into the merged text, read back.
+  PlacedRecords::KeyAt ReadBack(std::uint64_t anchor) const;
+  // Where places count from: the end of the head's count attribute.
+  std::uint64_t Anchor() const { return head_.countFollower ? head_.countFollower->at : 0; }
+
   bool hasReference_ = false;
   std::string taxpayerKey_;
   std::string schemaKey_;
@@ -105,11 +138,18 @@ class MergeRules {
   std::string encoding_;
   HeadSummary head_;
   // The keys of the records of every file taken. A record whose key is not
-  // here but whose invoice number's is (the key's top half) is an invoice
-  // taken before with other bytes.
-  RecordIndex records_;
+  // held but whose invoice number's is (the key's top half) is an invoice
+  // taken before with other bytes. Records are held by where they lie after
+  // the head's count attribute, which no later merge changes; those whose
+  // bytes in the merged text are not for good theirs (each file's last,
+  // which a later merge extends, and any before the attribute or past the
+  // head), by their keys.
+  PlacedRecords placed_;
+  RecordIndex unplaced_;
+  MergedBytes& merged_;
   bool refusePartlyMerged_ = false;
   std::uint64_t expectedInput_ = 0;
+  long double recordsPerByte_ = 0;  // the reference's
 };
 
 }  // namespace tessarine

@@ -12,7 +12,7 @@ namespace {
 
 // Large enough that a write costs little beside the copy, small enough to
 // stay in the cache that the merge's own work uses.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{512} << 10;
 
 }  // namespace
 

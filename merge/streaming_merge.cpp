@@ -144,6 +144,7 @@ class StreamingMerge::FileText final : public MergeText {
     headLength_ = ReferenceHead(Summarize(text)).length;
   }
 
+  std::uint64_t Size() override { return text_.Size(); }
   std::string Bytes(std::uint64_t from, std::uint64_t to) override { return text_.Read(from, to); }
 
   void Splice(std::uint64_t, std::uint64_t, const tessarine::Splice& splice) override {
