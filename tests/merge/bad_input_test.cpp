@@ -115,6 +115,61 @@ TEST(BadInput, EachClassAsAFirstFileLoadsOrIsRefused) {
   }
 }
 
+// A merge knows each record by where it lies in the merged text, except
+// those whose bytes there a later merge may change: records before or
+// across the count attribute, and each file's last, which the next file's
+// bytes before its first record extend. Records merged before are found in
+// every one of those places, by the window's merge and the streaming one.
+TEST(BadInput, RecordsMergedBeforeAreFoundWhereverTheirBytesLie) {
+  const auto withCountIn = [](const std::vector<std::string>& records, const std::string& holder) {
+    std::string text = MakeDeclaration({.records = records});
+    text = Replaced(text, " RECORDCOUNT=\"" + std::to_string(records.size()) + "\" CJLX=\"1\"", "");
+    return Replaced(text, "FPDM=\"" + holder + "\"", "FPDM=\"" + holder + "\" RECORDCOUNT=\"0\" CJLX=\"1\"");
+  };
+  const auto withTextBeforeRecords = [](const std::vector<std::string>& records) {
+    return Replaced(MakeDeclaration({.records = records}), "<Records>\r\n", "<Records>\r\nnote ");
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"the count attribute inside a record",
+       {withCountIn({"a", "b", "c", "d", "e"}, "b"), MakeDeclaration({.records = {"a", "c", "x"}}),
+        MakeDeclaration({.records = {"d", "x", "e", "y"}}), MakeDeclaration({.records = {"a", "c", "x"}}),
+        MakeDeclaration({.records = {"b", "z"}})}},
+      {"text before a later file's first record",
+       {MakeDeclaration({.records = {"a", "b"}}), withTextBeforeRecords({"c", "d"}),
+        MakeDeclaration({.records = {"b", "d", "e"}}), withTextBeforeRecords({"c", "d"})}},
+      {"every file's last record merged again",
+       {MakeDeclaration({.records = {"a", "b"}}), MakeDeclaration({.records = {"c", "d"}}),
+        MakeDeclaration({.records = {"b", "d", "f"}}), MakeDeclaration({.records = {"f", "a", "c"}})}},
+  };
+  for (const auto& c : cases) {
+    JobAndModel both;
+    auto& [dir, editor, messages, job, model] = both;
+    std::vector<std::string> paths;
+    std::vector<std::string> expectedMessages;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      paths.push_back(dir.Write("f" + std::to_string(i) + ".xml", c.files[i]));
+      const reference::OpenOutcome outcome = model.Open(c.files[i]);
+      if (!outcome.message.empty()) expectedMessages.push_back(outcome.message);
+    }
+    job.OpenAll(paths);
+    EXPECT_EQ(job.MergedText(), model.MergedText()) << c.name;
+
+    testing::RecordingMessages streamed;
+    StringOutput output;
+    StreamingMerge merge(streamed, output);
+    merge.OpenAll(paths);
+    merge.Finish();
+    EXPECT_EQ(output.Text(), model.MergedText()) << c.name;
+    for (const testing::RecordingMessages* shown : {&messages, &streamed}) {
+      ASSERT_EQ(shown->shown.size(), expectedMessages.size()) << c.name;
+      for (std::size_t i = 0; i < expectedMessages.size(); ++i) EXPECT_EQ(shown->shown[i].text, expectedMessages[i]) << c.name;
+    }
+  }
+}
+
 TEST(BadInput, TwoHundredMebibyteSingleLineMerges) {
   // One line from "<Records>" to the end, as a merge writes it: 200 MiB of
   // records with no line break at all.
