@@ -120,9 +120,11 @@ void PlacedRecords::Reserve(std::size_t records, const KeyAt& keyAt) {
   if (homes <= homes_) return;
   if (size_ == 0) {
     Allocate(homes);
-  } else {
-    Rebuild(homes, keyAt);
+    return;
   }
+  // Doubled rather than sized to the records to come: a window that
+  // merges file after file grows the table a few times, not at each.
+  while (homes_ < homes) Double(keyAt);
 }
 
 void PlacedRecords::Allocate(std::size_t homes) {
@@ -145,7 +147,7 @@ void PlacedRecords::Double(const KeyAt& keyAt) {
   // followed by the top `shift` bits of its tag, and its tag the rest.
   for (int shift = 1;; ++shift) {
     if (knownTagBits - shift < kFewestTagBits) {
-      Refill(oldSlots, oldCount, oldHomes << shift, keyAt);
+      Rebuild(oldSlots, oldCount, oldHomes << shift, keyAt);
       return;
     }
     Allocate(oldHomes << shift);
@@ -171,12 +173,7 @@ void PlacedRecords::Double(const KeyAt& keyAt) {
   }
 }
 
-void PlacedRecords::Rebuild(std::size_t homes, const KeyAt& keyAt) {
-  const TableMemory old = std::move(memory_);
-  Refill(static_cast<const std::uint64_t*>(old.Data()), slotCount_, homes, keyAt);
-}
-
-void PlacedRecords::Refill(const std::uint64_t* oldSlots, std::size_t oldCount, std::size_t homes, const KeyAt& keyAt) {
+void PlacedRecords::Rebuild(const std::uint64_t* oldSlots, std::size_t oldCount, std::size_t homes, const KeyAt& keyAt) {
   for (;; homes *= 2) {
     Allocate(homes);
     bool fits = true;

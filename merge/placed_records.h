@@ -32,7 +32,8 @@ class PlacedRecords {
   PlacedRecords(PlacedRecords&&) noexcept = default;
   PlacedRecords& operator=(PlacedRecords&&) noexcept = default;
 
-  // Room for `records` in all without growing.
+  // Room for `records` in all without growing: as few as asked for when
+  // empty, by doubling when not.
   void Reserve(std::size_t records, const KeyAt& keyAt);
   // What it holds of `key` (as RecordIndex::Find).
   RecordIndex::Held Find(const RecordId& key, const KeyAt& keyAt) const;
@@ -69,13 +70,12 @@ class PlacedRecords {
   enum class Crowd { kRefused, kAllowed };
   Put TryInsert(std::size_t home, std::uint64_t tag, std::uint64_t place, Crowd crowd);
   // Twice the home slots or more, each record's home and tag worked out from
-  // what the slot holds: a tag then knows one bit less.
+  // what the slot holds: a tag then knows one bit less. When too few would
+  // be left, the table is built again from the records read back.
   void Double(const KeyAt& keyAt);
-  // `homes` home slots, the records read back to work out their homes and
-  // whole tags.
-  void Rebuild(std::size_t homes, const KeyAt& keyAt);
-  // Rebuild, from the slots of another table.
-  void Refill(const std::uint64_t* oldSlots, std::size_t oldCount, std::size_t homes, const KeyAt& keyAt);
+  // Makes a table of `homes` home slots or more from the slots of another,
+  // the records read back to work out their homes and whole tags.
+  void Rebuild(const std::uint64_t* oldSlots, std::size_t oldCount, std::size_t homes, const KeyAt& keyAt);
   void Allocate(std::size_t homes);
 
   TableMemory memory_;
