@@ -56,10 +56,9 @@ void MergeRules::TakeReference(const ScannedText& text) {
   // The table is sized as the reference's records, as often in the bytes
   // to come.
   if (text.summary.length > 0) recordsPerByte_ = static_cast<long double>(text.records.Size()) / text.summary.length;
-  if (expectedInput_ > text.summary.length) {
-    const auto expected = static_cast<std::size_t>(recordsPerByte_ * (expectedInput_ - text.summary.length));
-    placed_.Reserve(text.records.Size() + expected, ReadBack(0));
-  }
+  const std::uint64_t later = expectedInput_ - std::min(expectedInput_, text.summary.length);
+  // The table is empty yet: nothing is read back.
+  placed_.Reserve(text.records.Size() + static_cast<std::size_t>(recordsPerByte_ * later), ReadBack(0));
   HoldAll(text);
 }
 
@@ -84,6 +83,8 @@ void MergeRules::HoldAll(const ScannedText& text) {
 template <typename PlaceOf>
 void MergeRules::HoldAll(const ScannedText& text, const PlacedRecords::KeyAt& keyAt, PlaceOf placeOf) {
   const MappedItems<RecordId>& keys = text.records;
+  // The table grows once, to hold them all, rather than step by step.
+  placed_.Reserve(placed_.Size() + keys.Size(), keyAt);
   for (std::size_t i = 0; i < keys.Size(); ++i) {
     if (i + kPrefetchDistance < keys.Size()) __builtin_prefetch(placed_.HomeAddress(keys[i + kPrefetchDistance]));
     Hold(keys[i], placeOf(text.RecordBytes(i)), keyAt);
