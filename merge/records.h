@@ -53,8 +53,7 @@ RecordId InvoiceHash(std::string_view number);
 // two that differ share one only when 127 bits of their hashes agree, or 63
 // for two records of one invoice number (one in 10^19 for such a pair). One
 // set of keys then tells both whether a record was merged before and
-// whether its invoice number was (RecordIndex::Find), in sixteen
-// bytes a record.
+// whether its invoice number was (RecordIndex::Find, PlacedRecords::Find).
 RecordId MergeKey(const RecordId& hash, const RecordId& invoice);
 inline bool CarriesInvoice(const RecordId& key) { return (key.low & 1) != 0; }
 
