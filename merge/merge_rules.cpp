@@ -92,7 +92,7 @@ void MergeRules::HoldAll(const ScannedText& text, const PlacedRecords::KeyAt& ke
 }
 
 void MergeRules::Hold(const RecordId& key, std::optional<std::uint64_t> place, const PlacedRecords::KeyAt& keyAt) {
-  if (place && *place < PlacedRecords::kPlaces && placed_.Insert(key, *place, keyAt)) return;
+  if (place && placed_.Insert(key, *place, keyAt)) return;
   unplaced_.Insert(key);
 }
 
@@ -107,7 +107,8 @@ class RecordsReadBack {
   std::optional<RecordId> KeyAt(std::uint64_t place) {
     const std::uint64_t size = text_.Size();
     std::optional<RecordId> key;
-    std::uint64_t at = anchor_ + place;
+    const std::uint64_t start = anchor_ + place;
+    std::uint64_t at = start;
     if (!Window(at, size, kRecordStart.size()).starts_with(kRecordStart)) return key;
     // The record's key, as a scan of its list finds it. It ends at the next
     // marker, which a piece may hold whole.
@@ -121,7 +122,7 @@ class RecordsReadBack {
         break;
       }
       const std::string_view piece = Window(at, size, 1);
-      const std::size_t next = piece.find(kRecordStart, at == anchor_ + place ? 1 : 0);
+      const std::size_t next = piece.find(kRecordStart, at == start ? 1 : 0);
       const std::size_t end = piece.substr(0, next).find(MarkerText(Marker::kListClose));
       if (end != std::string_view::npos || next != std::string_view::npos) {
         scanner.Feed(piece.substr(0, std::min(end, next)));

@@ -100,6 +100,7 @@ PlacedRecords::Put PlacedRecords::TryInsert(std::size_t home, std::uint64_t tag,
 }
 
 bool PlacedRecords::Insert(const RecordId& key, std::uint64_t place, const KeyAt& keyAt) {
+  if (place >= kPlaces) return false;
   if (homes_ == 0) Allocate(kFirstHomes);
   if ((size_ + 1) * 100 > homes_ * kFullPerCent) Double(keyAt);
   for (;;) {

@@ -37,10 +37,10 @@ class PlacedRecords {
   void Reserve(std::size_t records, const KeyAt& keyAt);
   // What it holds of `key` (as RecordIndex::Find).
   RecordIndex::Held Find(const RecordId& key, const KeyAt& keyAt) const;
-  // Adds the record with `key` at `place` (below kPlaces). False when it
-  // cannot: too many records held share its bits (the same invoice number,
-  // or the same bytes), and reading them all back on every search would be
-  // dear; such a record is for a RecordIndex.
+  // Adds the record with `key` at `place`. False when it cannot: its place
+  // is kPlaces or more, or too many records held share its bits (the same
+  // invoice number, or the same bytes), and reading them all back on every
+  // search would be dear; such a record is for a RecordIndex.
   bool Insert(const RecordId& key, std::uint64_t place, const KeyAt& keyAt);
   // Hands `each` the place of every record held.
   void ForEachPlace(const std::function<void(std::uint64_t)>& each) const;
